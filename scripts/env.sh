@@ -1,0 +1,22 @@
+# Sourced by the scripts: the Wine prefix, quiet Wine and the Xvfb display that setup.sh prepares.
+export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-orvane}"
+export WINEARCH=win32
+export WINEDEBUG="${WINEDEBUG:--all}"
+export DISPLAY="${ORVANE_DISPLAY:-:77}"
+BUILD_DIR="${ORVANE_BUILD_DIR:-$(pwd)/build}"
+
+build_all() {
+  echo "[build] configuring and building in $BUILD_DIR"
+  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$BUILD_DIR" -j2
+}
+
+# Wine's services must start before anything else uses the server, with their output discarded:
+# started by a test under CTest, they would inherit CTest's pipe and keep it open for ever.
+warm_wine() {
+  echo "[wine] starting the Wine server and services"
+  wineserver -p >/dev/null 2>&1 </dev/null || true
+  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+}
+
+stop_wine() { wineserver -k >/dev/null 2>&1 || true; }

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Installs and prepares everything the build and the tests need, on a machine that has nothing yet.
+# Idempotent: every step checks first and is skipped when already done.
+set -euo pipefail
+
+say() { printf '[setup] %s\n' "$*"; }
+
+export DEBIAN_FRONTEND=noninteractive
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+PKGS_NATIVE="g++-mingw-w64-i686 cmake wine wine64 wine64-preloader qemu-user-static xvfb xdotool doctest-dev"
+PKGS_I386="wine32:i386 wine32-preloader:i386"
+
+missing=()
+for p in $PKGS_NATIVE $PKGS_I386; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  say "step 1/4: installing ${#missing[@]} Debian packages (${missing[*]})"
+  say "         on a fresh machine this downloads about 3 GB and takes about 3-5 minutes"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+  fi
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" \
+    | grep -E '^(Unpacking|Setting up) ' | awk 'NR % 40 == 1 { print "[setup]   ... " $0 }' || true
+  # grep/awk only thin the output; check the install really happened.
+  for p in "${missing[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' \
+      || { say "package $p did not install"; exit 1; }
+  done
+else
+  say "step 1/4: Debian packages already installed"
+fi
+
+say "step 2/4: qemu-i386 binfmt registration (lets the 32-bit Wine run on this 64-bit-only kernel)"
+if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
+  $SUDO mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+fi
+if [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
+  printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+    | $SUDO tee /proc/sys/fs/binfmt_misc/register >/dev/null
+  say "         registered"
+else
+  say "         already registered"
+fi
+
+export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-orvane}"
+export WINEARCH=win32
+export WINEDEBUG=-all
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  say "step 3/4: creating the 32-bit Wine prefix $WINEPREFIX (about a minute under emulation)"
+  wineboot --init >/dev/null 2>&1 </dev/null || true
+  wineserver -w >/dev/null 2>&1 || true
+  [ -f "$WINEPREFIX/system.reg" ] || { say "Wine prefix creation failed"; exit 1; }
+else
+  say "step 3/4: Wine prefix $WINEPREFIX already exists"
+fi
+
+say "step 4/4: Xvfb display"
+DISPLAY_NUM="${ORVANE_DISPLAY:-:77}"
+if ! xdpyinfo -display "$DISPLAY_NUM" >/dev/null 2>&1 && ! [ -e "/tmp/.X11-unix/X${DISPLAY_NUM#:}" ]; then
+  (Xvfb "$DISPLAY_NUM" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &)
+  for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X${DISPLAY_NUM#:}" ] && break; sleep 0.1; done
+  say "         started Xvfb on $DISPLAY_NUM"
+else
+  say "         Xvfb already running on $DISPLAY_NUM"
+fi
+say "done"

@@ -1,0 +1,105 @@
+#include "monitor/MonitorThread.h"
+#include "config/CameraSettings.h"
+#include "fix/AimNames.h"
+#include "fix/FixState.h"
+#include "fix/PatchInstaller.h"
+#include "monitor/Diagnostics.h"
+#include "monitor/Hotkeys.h"
+#include "monitor/MonitorOptions.h"
+#include "monitor/StartupWatch.h"
+#include "shell/Log.h"
+#include "shell/Startup.h"
+#include "trace/Trace.h"
+#include "verify/BuildVerification.h"
+
+#include <cwchar>
+
+namespace {
+
+constexpr DWORD ResidentPassMs = 20;
+constexpr DWORD WatchPassMs = 100;
+constexpr DWORD DiagnosticsPeriodMs = 5000;
+constexpr size_t InstallStatusCapacity = 192;
+constexpr size_t AimNamesCapacity = 256;
+
+void StartTrace() {
+    wchar_t path[PathCapacity];
+    const int length = swprintf(path, PathCapacity, L"%ls\\orvane-trace.csv", DataFolder);
+    const bool started = length >= 0 && length < static_cast<int>(PathCapacity) && TraceOpen(path);
+    LogLine("dev: trace %s", started ? "started (orvane-trace.csv)" : "could not start");
+}
+
+bool StartFix(const MonitorOptions& options, const CameraSettings& settings) {
+    if (!options.FixEnabled) {
+        LogLine("fix: off ([Fix] Enabled=0)");
+        return false;
+    }
+    if (!BuildVerified) return false;  // the verification lines already said the fix stays off
+
+    PublishSettings(settings);
+    char status[InstallStatusCapacity] = {};
+    const bool installed = InstallFix(status, sizeof status);
+    LogLine("fix: %s: %s", installed ? "installed" : "NOT installed", status);
+    if (installed && options.Hotkeys) {
+        LogLine("fix: hotkeys ToggleFix 0x%02X, ReloadIni 0x%02X, GlobalDown 0x%02X, GlobalUp 0x%02X",
+                static_cast<unsigned>(options.Keys.ToggleFix.Code), static_cast<unsigned>(options.Keys.ReloadIni.Code),
+                static_cast<unsigned>(options.Keys.GlobalDown.Code), static_cast<unsigned>(options.Keys.GlobalUp.Code));
+    }
+    return installed;
+}
+
+void ReportAimNames() {
+    char found[AimNamesCapacity] = {};
+    if (FindAimNames(found, sizeof found)) LogLine("fix: aim names found: %s", found);
+}
+
+}  // namespace
+
+DWORD WINAPI MonitorThread(LPVOID) {
+    if (!ReadLogEnable()) {
+        LogLine("log: disabled by [Log] Enable=0");
+        LogEnabled.store(false);
+    }
+    MonitorOptions options = ReadMonitorOptions();
+    LogLine("monitor: started (Fix Enabled=%d Hotkeys=%d Diagnostics=%d; InitializeASI called: %s)",
+            options.FixEnabled, options.Hotkeys, options.Diagnostics, InitializeAsiCalled.load() ? "yes" : "not yet");
+
+    RunBuildVerification();
+    if (options.Trace && BuildVerified) StartTrace();
+
+    CameraSettings settings;
+    LoadCameraSettings(settings);
+    const bool fixInstalled = StartFix(options, settings);
+    const bool keepAlive = fixInstalled || TraceIsActive() || options.Keys.ObjectDumpKey.Code != 0 ||
+                           options.Keys.MarkerKey.Code != 0;
+
+    DiagSnapshot diagnostics;
+    ResetDiagSnapshot(diagnostics);
+    DWORD lastDiagnostics = GetTickCount();
+
+    StartupWatch watch;
+    BeginStartupWatch(watch, options);
+    const DWORD start = GetTickCount();
+
+    for (;;) {
+        // Unsigned differences keep the watch and the period right across a wrap of the tick count.
+        const uint32_t elapsed = GetTickCount() - start;
+        if (elapsed < options.WatchMs) {
+            CheckMilestones(watch, options, elapsed);
+        } else {
+            if (!keepAlive) break;
+            FinishStartupWatch(watch);
+        }
+        PollHotkeys(options.Keys, GameProcessInForeground(), fixInstalled, settings);
+        TraceFlush();
+        if (fixInstalled) ReportAimNames();
+        if (options.Diagnostics && fixInstalled && GetTickCount() - lastDiagnostics >= DiagnosticsPeriodMs) {
+            lastDiagnostics = GetTickCount();
+            DiagnosticsStep(diagnostics);
+        }
+        Sleep(keepAlive ? ResidentPassMs : WatchPassMs);
+    }
+
+    LogLine("monitor: done");
+    FreeLibraryAndExitThread(PluginModule, 0);
+}

@@ -1,0 +1,126 @@
+#include "shell/Startup.h"
+#include "shell/Log.h"
+#include "monitor/MonitorThread.h"
+
+#include <cstdio>
+#include <cwchar>
+
+HMODULE PluginModule = nullptr;
+LONGLONG CounterFrequency = 0;
+LONGLONG StartCounter = 0;
+CRITICAL_SECTION LogLock;
+wchar_t DataFolder[PathCapacity] = {};
+wchar_t IniPath[PathCapacity] = {};
+HANDLE LogFile = INVALID_HANDLE_VALUE;
+std::atomic<unsigned char> InitializeAsiCalled{0};
+std::atomic<unsigned char> MonitorStarted{0};
+
+namespace {
+
+constexpr DWORD LocalAppDataLimit = 228;  // leaves room for "\OrvaneRawMouseFix\orvane-raw-mouse-fix.log"
+
+// swprintf with a count reports text that does not fit as a failure in the MSVC runtime but returns the
+// full length in C99 mode, so the length is checked here rather than trusted to the return value.
+bool FormatPath(wchar_t* out, const wchar_t* folder, const wchar_t* tail) {
+    const size_t need = wcslen(folder) + wcslen(tail);
+    if (need >= PathCapacity) {
+        out[0] = L'\0';
+        return false;
+    }
+    wcscpy(out, folder);
+    wcscat(out, tail);
+    return true;
+}
+
+void WriteBanner() {
+    SYSTEMTIME date;
+    GetLocalTime(&date);
+    char banner[160];
+    int n = snprintf(banner, sizeof banner, "\r\n=== OrvaneRawMouseFix %s (raw mouse camera) %04u-%02u-%02u pid %lu ===\r\n",
+                     PluginVersion, date.wYear, date.wMonth, date.wDay, GetCurrentProcessId());
+    if (n < 0) return;
+    if (n >= static_cast<int>(sizeof banner)) n = sizeof banner - 1;
+    EnterCriticalSection(&LogLock);
+    if (LogFile != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(LogFile, banner, static_cast<DWORD>(n), &written, nullptr);
+    }
+    LeaveCriticalSection(&LogLock);
+}
+
+void OpenFallbackLog() {
+    wchar_t folder[PathCapacity] = {};
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", folder, PathCapacity);
+    if (length == 0 || length >= LocalAppDataLimit) return;
+    wcscat(folder, L"\\OrvaneRawMouseFix");
+    CreateDirectoryW(folder, nullptr);  // an existing folder is fine
+    LogFile = OpenLogFile(folder);
+}
+
+}  // namespace
+
+HANDLE OpenLogFile(const wchar_t* folder) {
+    wchar_t path[PathCapacity];
+    if (!FormatPath(path, folder, L"\\orvane-raw-mouse-fix.log")) return INVALID_HANDLE_VALUE;
+    return CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+void OnProcessAttach(HMODULE module) {
+    PluginModule = module;
+    LARGE_INTEGER value;
+    QueryPerformanceFrequency(&value);
+    CounterFrequency = value.QuadPart;
+    QueryPerformanceCounter(&value);
+    StartCounter = value.QuadPart;
+    InitializeCriticalSection(&LogLock);
+
+    wchar_t pluginPath[PathCapacity] = {};
+    const DWORD length = GetModuleFileNameW(module, pluginPath, PathCapacity);
+    if (length == 0 || length >= PathCapacity) return;  // no folder to work in: stay inert
+
+    wcscpy(DataFolder, pluginPath);
+    if (wchar_t* cut = wcsrchr(DataFolder, L'\\')) *cut = L'\0';
+    FormatPath(IniPath, DataFolder, L"\\orvane-raw-mouse-fix.ini");
+
+    LogFile = OpenLogFile(DataFolder);
+    if (LogFile == INVALID_HANDLE_VALUE) OpenFallbackLog();
+
+    wchar_t processPath[PathCapacity] = {};
+    GetModuleFileNameW(nullptr, processPath, PathCapacity);
+
+    WriteBanner();
+    LogWide("attach: plugin ", pluginPath);
+    LogWide("attach: process ", processPath);
+    LogNamedModules("attach");
+    StartMonitor();
+}
+
+void OnProcessDetach(bool processExit) {
+    LogLine("detach: %s", processExit ? "process exit" : "FreeLibrary");
+    // The monitor, the only other writer, has ended (unload) or been stopped by the system (exit).
+    if (LogFile != INVALID_HANDLE_VALUE) CloseHandle(LogFile);
+    LogFile = INVALID_HANDLE_VALUE;
+}
+
+void StartMonitor() {
+    if (MonitorStarted.exchange(1) != 0) return;
+
+    // Pinning raises our reference count so the DLL stays mapped while the monitor (and any patch that
+    // points into us) lives; the monitor drops it with FreeLibraryAndExitThread.
+    HMODULE pinned = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&StartMonitor),
+                            &pinned)) {
+        LogLine("monitor: could not pin the module (%lu); no monitor", GetLastError());
+        return;
+    }
+    // Under the loader lock: the thread is created but never waited for; it blocks on the lock until
+    // DllMain returns.
+    HANDLE thread = CreateThread(nullptr, 0, MonitorThread, nullptr, 0, nullptr);
+    if (thread == nullptr) {
+        LogLine("monitor: CreateThread failed (%lu)", GetLastError());
+        FreeLibrary(pinned);
+        return;
+    }
+    CloseHandle(thread);
+}

@@ -1,0 +1,75 @@
+// A minimal ASI loader for tests: maps one plug-in file into this process the way a game's loader does.
+//   asi_loader PLUGIN [--init N] [--env NAME=VALUE]... [--wait-for FILE TEXT] [--free]
+// --init N        call the exported InitializeASI N times (default 0)
+// --env           set an environment variable before loading (e.g. LOCALAPPDATA)
+// --wait-for      wait (at most 60 s) until FILE contains TEXT, e.g. the monitor's last line
+// --free          unload the plug-in with FreeLibrary before exiting
+// Exit codes: 0 done, 2 bad arguments, 3 LoadLibraryW failed, 4 the awaited text never came.
+#include <windows.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+bool FileContains(const wchar_t* path, const char* text) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    std::string content;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) content.append(buffer, got);
+    CloseHandle(file);
+    return content.find(text) != std::string::npos;
+}
+
+std::string Narrow(const wchar_t* text) {
+    char out[1024];
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof out, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) return 2;
+    int initCalls = 0;
+    bool unload = false;
+    const wchar_t* waitFile = nullptr;
+    std::string waitText;
+    for (int i = 2; i < argc; ++i) {
+        if (wcscmp(argv[i], L"--init") == 0 && i + 1 < argc) {
+            initCalls = _wtoi(argv[++i]);
+        } else if (wcscmp(argv[i], L"--env") == 0 && i + 1 < argc) {
+            std::wstring pair = argv[++i];
+            const size_t eq = pair.find(L'=');
+            if (eq == std::wstring::npos) return 2;
+            SetEnvironmentVariableW(pair.substr(0, eq).c_str(), pair.substr(eq + 1).c_str());
+        } else if (wcscmp(argv[i], L"--wait-for") == 0 && i + 2 < argc) {
+            waitFile = argv[++i];
+            waitText = Narrow(argv[++i]);
+        } else if (wcscmp(argv[i], L"--free") == 0) {
+            unload = true;
+        } else {
+            return 2;
+        }
+    }
+
+    HMODULE plugin = LoadLibraryW(argv[1]);
+    if (plugin == nullptr) return 3;
+    using InitializeFn = void (*)();
+    auto initialize = reinterpret_cast<InitializeFn>(GetProcAddress(plugin, "InitializeASI"));
+    for (int i = 0; i < initCalls && initialize != nullptr; ++i) initialize();
+
+    if (waitFile != nullptr) {
+        bool seen = false;
+        for (int tries = 0; tries < 600 && !(seen = FileContains(waitFile, waitText.c_str())); ++tries) Sleep(100);
+        if (!seen) return 4;
+        Sleep(300);  // let the monitor thread finish its last call after the line
+    }
+    if (unload) FreeLibrary(plugin);
+    return 0;
+}
