@@ -58,6 +58,12 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 else
   say "step 3/4: Wine prefix $WINEPREFIX already exists"
 fi
+# A crashing test program must end, not wait for ever in Wine's interactive debugger.
+if grep -q '"Debugger"="winedbg' "$WINEPREFIX/system.reg" 2>/dev/null; then
+  say "         turning off Wine's crash debugger"
+  wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 </dev/null || true
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0 /f >/dev/null 2>&1 </dev/null || true
+fi
 
 say "step 4/4: Xvfb display"
 DISPLAY_NUM="${ORVANE_DISPLAY:-:77}"

@@ -24,8 +24,7 @@ constexpr size_t AimNamesCapacity = 256;
 
 void StartTrace() {
     wchar_t path[PathCapacity];
-    const int length = swprintf(path, PathCapacity, L"%ls\\orvane-trace.csv", DataFolder);
-    const bool started = length >= 0 && length < static_cast<int>(PathCapacity) && TraceOpen(path);
+    const bool started = JoinPath(path, DataFolder, L"\\orvane-trace.csv") && TraceOpen(path);
     LogLine("dev: trace %s", started ? "started (orvane-trace.csv)" : "could not start");
 }
 

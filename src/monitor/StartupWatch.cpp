@@ -66,8 +66,7 @@ void CheckCursorPosPatch(StartupWatch& watch) {
 
 void TimedObjectDump() {
     wchar_t path[PathCapacity];
-    const int length = swprintf(path, PathCapacity, L"%ls\\orvane-object-dump.txt", DataFolder);
-    if (length < 0 || length >= static_cast<int>(PathCapacity)) return;  // C99 mode reports the full length
+    if (!JoinPath(path, DataFolder, L"\\orvane-object-dump.txt")) return;
     char message[160] = {};
     const double started = MillisecondsSinceStart();
     const bool written = WriteObjectDump(path, message, sizeof message);

@@ -5,32 +5,9 @@
 #include <cstdio>
 #include <cwchar>
 
-HMODULE PluginModule = nullptr;
-LONGLONG CounterFrequency = 0;
-LONGLONG StartCounter = 0;
-CRITICAL_SECTION LogLock;
-wchar_t DataFolder[PathCapacity] = {};
-wchar_t IniPath[PathCapacity] = {};
-HANDLE LogFile = INVALID_HANDLE_VALUE;
-std::atomic<unsigned char> InitializeAsiCalled{0};
-std::atomic<unsigned char> MonitorStarted{0};
-
 namespace {
 
 constexpr DWORD LocalAppDataLimit = 228;  // leaves room for "\OrvaneRawMouseFix\orvane-raw-mouse-fix.log"
-
-// swprintf with a count reports text that does not fit as a failure in the MSVC runtime but returns the
-// full length in C99 mode, so the length is checked here rather than trusted to the return value.
-bool FormatPath(wchar_t* out, const wchar_t* folder, const wchar_t* tail) {
-    const size_t need = wcslen(folder) + wcslen(tail);
-    if (need >= PathCapacity) {
-        out[0] = L'\0';
-        return false;
-    }
-    wcscpy(out, folder);
-    wcscat(out, tail);
-    return true;
-}
 
 void WriteBanner() {
     SYSTEMTIME date;
@@ -59,13 +36,6 @@ void OpenFallbackLog() {
 
 }  // namespace
 
-HANDLE OpenLogFile(const wchar_t* folder) {
-    wchar_t path[PathCapacity];
-    if (!FormatPath(path, folder, L"\\orvane-raw-mouse-fix.log")) return INVALID_HANDLE_VALUE;
-    return CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
 void OnProcessAttach(HMODULE module) {
     PluginModule = module;
     LARGE_INTEGER value;
@@ -81,7 +51,7 @@ void OnProcessAttach(HMODULE module) {
 
     wcscpy(DataFolder, pluginPath);
     if (wchar_t* cut = wcsrchr(DataFolder, L'\\')) *cut = L'\0';
-    FormatPath(IniPath, DataFolder, L"\\orvane-raw-mouse-fix.ini");
+    JoinPath(IniPath, DataFolder, L"\\orvane-raw-mouse-fix.ini");
 
     LogFile = OpenLogFile(DataFolder);
     if (LogFile == INVALID_HANDLE_VALUE) OpenFallbackLog();

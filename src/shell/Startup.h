@@ -20,6 +20,8 @@ extern std::atomic<unsigned char> MonitorStarted;       // 0 -> 1 once, guards t
 void OnProcessAttach(HMODULE module);
 // Runs the detach sequence: the detach line, then the log is closed.
 void OnProcessDetach(bool processExit);
+// folder + tail into out (PathCapacity characters); false and an empty out when it does not fit.
+bool JoinPath(wchar_t* out, const wchar_t* folder, const wchar_t* tail);
 // Opens "<folder>\orvane-raw-mouse-fix.log" for appending; INVALID_HANDLE_VALUE on failure.
 HANDLE OpenLogFile(const wchar_t* folder);
 // Pins the module and starts MonitorThread, once per process.

@@ -12,6 +12,8 @@ HANDLE TraceFile = INVALID_HANDLE_VALUE;
 LONGLONG TraceStartCounter = 0;
 LONGLONG TraceFrequency = 0;
 uint32_t TraceFlushWrites = 0;
+TraceRecord* TraceBatch = nullptr;
+char* TraceText = nullptr;
 
 namespace {
 
@@ -28,6 +30,10 @@ constexpr char TraceHeader[] =
     "# kind 9 marker: a=code (1 = marker key, 100+N = object dump N, 200 = fix off, 201 = fix on)\r\n";
 
 constexpr SIZE_T TraceRingBytes = sizeof(TraceRecord) * TraceRingRecords;
+constexpr SIZE_T TraceBatchBytes = sizeof(TraceRecord) * TraceBatchRecords;
+// Ring, batch and text share one region committed on demand: a plug-in that never traces carries
+// no 1.3 MB of static buffers.
+constexpr SIZE_T TraceRegionBytes = TraceRingBytes + TraceBatchBytes + TraceTextBytes;
 
 }  // namespace
 
@@ -48,7 +54,7 @@ bool TraceOpen(const wchar_t* path) {
     QueryPerformanceCounter(&value);
     TraceStartCounter = value.QuadPart;
 
-    void* ring = VirtualAlloc(nullptr, TraceRingBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    void* ring = VirtualAlloc(nullptr, TraceRegionBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (ring == nullptr) {
         // Nobody can have entered the lock: it is only reachable through a published ring. Undoing
         // both keeps a later attempt from initialising a live lock or leaking the handle.
@@ -57,6 +63,8 @@ bool TraceOpen(const wchar_t* path) {
         return false;
     }
     TraceFile = file;
+    TraceBatch = reinterpret_cast<TraceRecord*>(static_cast<char*>(ring) + TraceRingBytes);
+    TraceText = static_cast<char*>(ring) + TraceRingBytes + TraceBatchBytes;
 
     // A thread that sees the ring must also see the lock, the counters and the time base.
     std::atomic_thread_fence(std::memory_order_seq_cst);

@@ -21,6 +21,8 @@ extern CRITICAL_SECTION TraceLock;              // guards the counters and the r
 extern HANDLE TraceFile;                        // the CSV file, INVALID_HANDLE_VALUE until opened; never closed
 extern LONGLONG TraceStartCounter;              // performance counter at TraceOpen: zero of the t_ms column
 extern LONGLONG TraceFrequency;                 // performance-counter ticks per second, read by TraceOpen
+extern TraceRecord* TraceBatch;                 // records moved out of the ring; set by TraceOpen; monitor only
+extern char* TraceText;                         // text of one batch, TraceTextBytes; set by TraceOpen; monitor only
 extern uint32_t TraceFlushWrites;               // WriteFile calls made by TraceFlush; monitor thread only
 
 // Creates (truncates) the trace file at path, writes its header and starts recording. True when the

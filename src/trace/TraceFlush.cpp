@@ -4,9 +4,6 @@
 
 namespace {
 
-TraceRecord TraceBatch[TraceBatchRecords];   // records moved out of the ring; monitor thread only
-char TraceText[TraceTextBytes];              // text of one batch; monitor thread only
-
 // Moves up to one batch out of the ring and takes the drop count; the lock covers nothing else.
 uint32_t TakeBatch(TraceRecord* ring, uint32_t* dropped) {
     uint32_t moved = 0;

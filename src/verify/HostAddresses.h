@@ -197,6 +197,8 @@ using ObstructionRotationSpeedFn = std::uint32_t*(HOST_THISCALL*)(
     void* camera, std::uint32_t a1, std::uint32_t a2, std::uint32_t a3, std::uint32_t a4, std::uint32_t a5,
     std::uint32_t a6, std::uint32_t a7, std::uint32_t a8, std::uint32_t a9, std::uint32_t a10, std::uint32_t a11,
     std::uint32_t a12, std::uint32_t a13, std::uint32_t a14);
+// The result pointer is spelled out rather than returned by value, so the compiler's own struct-return
+// rules cannot drift from the host's.
 using CurveOffsetFn = HostVector*(HOST_THISCALL*)(void* camera, HostVector* result, float position);
 using ProcessInternalFn = void(HOST_THISCALL*)(void* object, void* frame, void* result);
 

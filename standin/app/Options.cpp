@@ -96,7 +96,25 @@ bool ParseHeader(const std::wstring& text, HeaderChange& change) {
     return true;
 }
 
+const char* const HostileTableKinds[] = {
+    "null-names", "garbage-names", "unreadable-name-entry", "unreadable-names-page", "unreadable-object",
+    "outer-loop", "names-data-null", "names-count-small", "names-count-large", "objects-count-small",
+    "objects-count-large", "unreadable-object-slots",
+};
+
+const char* const AutomaticBehaviours[] = {
+    "moving", "scripted-view", "disguise", "combat", "initial-rotation", "kismet", "obstruction",
+};
+
+bool InList(const std::string& name, const char* const* list, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (name == list[i]) return true;
+    }
+    return false;
+}
+
 const wchar_t* const ValuedOptions[] = {
+    L"--slider", L"--input-bools", L"--mouse-reports", L"--stick-const", L"--auto",
     L"--game-dir", L"--asi", L"--ini", L"--initialize-asi", L"--clr-delay-ms", L"--d3d9-delay-ms",
     L"--window-delay-ms", L"--patch-getcursorpos", L"--patch-delay-ms", L"--di-delay-ms", L"--game-start-ms",
     L"--mouse", L"--mouse-const", L"--dt", L"--frame-sleep-ms", L"--frames", L"--seconds", L"--aim-frames",
@@ -113,6 +131,14 @@ bool IsValuedOption(const std::wstring& name) {
 }
 
 }  // namespace
+
+bool IsHostileTableKind(const std::string& kind) {
+    return InList(kind, HostileTableKinds, sizeof(HostileTableKinds) / sizeof(HostileTableKinds[0]));
+}
+
+bool IsAutomaticBehaviour(const std::string& name) {
+    return InList(name, AutomaticBehaviours, sizeof(AutomaticBehaviours) / sizeof(AutomaticBehaviours[0]));
+}
 
 const char* UsageText() {
     return
@@ -157,14 +183,26 @@ const char* UsageText() {
         "  --prehook-slot OFFSET     another plug-in already owns this chase-camera slot (e.g. 0x13C;\n"
         "                            0x148 is the player-input slot)\n"
         "  --prehook-callsite ADDR   another plug-in already redirected this call (0x57A908 or 0x576AA8)\n"
-        "  --hostile-tables KIND     null-names | garbage-names | unreadable-names | unreadable-object |\n"
-        "                            outer-loop | huge-counts (may repeat)\n"
+        "  --hostile-tables KIND     damage the engine's name/object tables (may repeat): null-names,\n"
+        "                            garbage-names, unreadable-name-entry, unreadable-names-page,\n"
+        "                            unreadable-object, outer-loop, names-data-null, names-count-small,\n"
+        "                            names-count-large, objects-count-small, objects-count-large,\n"
+        "                            unreadable-object-slots\n"
         "  --curve monotonic|turning|flat  shape of the camera curve (default monotonic)\n"
-        "  --aim-name-far            place one wanted aim name beyond the first 50000 names\n"
+        "  --aim-name-far            place wanted aim names beyond the first 50000 names\n"
+        "  --wide-aim-names          store the aim names as 16-bit name texts\n"
+        "\n"
+        "Game settings and behaviour:\n"
+        "  --slider F                the game's own mouse sensitivity slider (default 1.0)\n"
+        "  --input-bools N           player input flags: 0x1 gamepad, 0x2 invert Y, 0x4 invert X\n"
+        "  --mouse-reports N         split each frame's counts into N axis events per axis (1..16)\n"
+        "  --stick-const X,Y         gamepad right stick (-1..1) in every frame\n"
+        "  --auto NAME               automatic camera behaviour in every frame (may repeat): moving,\n"
+        "                            scripted-view, disguise, combat, initial-rotation, kismet, obstruction\n"
         "\n"
         "Run and results:\n"
-        "  --run-ms MS               end the run at MS whatever the frames\n"
-        "  --keep-alive-ms MS        stay this long after the last frame (default 0)\n"
+        "  --run-ms MS               the run lasts MS: frames still due then are not run\n"
+        "  --keep-alive-ms MS        without --run-ms: stay this long after the last frame (default 0)\n"
         "  --results FILE            write the summary and per-frame camera values as CSV\n"
         "  --verbose                 log each step to stdout\n"
         "  --help                    this text\n"
@@ -179,6 +217,7 @@ bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string
         if (flag(L"--verbose")) { options.verbose = true; continue; }
         if (flag(L"--window-only")) { options.windowOnly = true; continue; }
         if (flag(L"--aim-name-far")) { options.aimNameFar = true; continue; }
+        if (flag(L"--wide-aim-names")) { options.wideAimNames = true; continue; }
 
         if (name.compare(0, 2, L"--") != 0) {
             error = "unexpected argument '" + Narrow(name) + "' (see --help)";
@@ -269,9 +308,25 @@ bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string
                 .push_back(static_cast<unsigned long>(parsed));
         } else if (flag(L"--hostile-tables")) {
             std::string kind = Narrow(value);
-            ok = kind == "null-names" || kind == "garbage-names" || kind == "unreadable-names" ||
-                 kind == "unreadable-object" || kind == "outer-loop" || kind == "huge-counts";
+            ok = IsHostileTableKind(kind);
             options.hostileTables.push_back(kind);
+        } else if (flag(L"--auto")) {
+            std::string behaviour = Narrow(value);
+            ok = IsAutomaticBehaviour(behaviour);
+            options.automatic.push_back(behaviour);
+        } else if (flag(L"--slider")) {
+            ok = ParseDouble(value, options.slider);
+        } else if (flag(L"--input-bools")) {
+            int bools = 0;
+            ok = ParseInt(value, 0, 0xFF, bools);
+            options.inputBools = static_cast<unsigned long>(bools);
+        } else if (flag(L"--mouse-reports")) {
+            ok = ParseInt(value, 1, 16, options.mouseReports);
+        } else if (flag(L"--stick-const")) {
+            std::wstring x, y;
+            ok = SplitPair(value, L',', x, y) && ParseDouble(x, options.stickX) && ParseDouble(y, options.stickY) &&
+                 std::fabs(options.stickX) <= 1.0 && std::fabs(options.stickY) <= 1.0;
+            options.stickConstant = ok;
         } else if (flag(L"--curve")) {
             options.curveShape = Narrow(value);
             ok = options.curveShape == "monotonic" || options.curveShape == "turning" ||

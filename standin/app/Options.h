@@ -64,8 +64,20 @@ struct StandinOptions {
     std::vector<unsigned long> prehookCallSites;  // --prehook-callsite ADDRESS
     std::vector<std::string> hostileTables;   // --hostile-tables KIND
     std::string curveShape = "monotonic";     // --curve monotonic|turning|flat
-    bool aimNameFar = false;              // --aim-name-far: one wanted name beyond the first 50000
+    bool aimNameFar = false;              // --aim-name-far: wanted aim names beyond the first 50000
+    bool wideAimNames = false;            // --wide-aim-names: the aim names as 16-bit name texts
+    double slider = 1.0;                  // --slider: the game's own mouse sensitivity slider
+    unsigned long inputBools = 0;         // --input-bools: 0x1 gamepad, 0x2 invert Y, 0x4 invert X
+    int mouseReports = 1;                 // --mouse-reports: axis events per axis and frame (1..16)
+    bool stickConstant = false;           // --stick-const given
+    double stickX = 0.0;                  // --stick-const X,Y: gamepad right stick every frame
+    double stickY = 0.0;
+    std::vector<std::string> automatic;   // --auto NAME: automatic camera behaviour in every frame
 };
+
+// Names --hostile-tables and --auto accept, in the order their tables keep them.
+bool IsHostileTableKind(const std::string& kind);
+bool IsAutomaticBehaviour(const std::string& name);
 
 // Parses argv[1..]. On error returns false with a one-line message in error; the caller exits 2.
 bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string& error);

@@ -55,10 +55,12 @@ std::vector<std::string> SplitLines(const std::string& text) {
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find("\r\n", start);
-        REQUIRE_MESSAGE(end != std::string::npos, "line without CR LF at byte " << start);
-        std::string line = text.substr(start, end - start);
-        REQUIRE_MESSAGE(line.find('\n') == std::string::npos, "bare LF in: " << line);
-        lines.push_back(line);
+        if (end == std::string::npos) {
+            FAIL_CHECK("line without CR LF at byte " << start);
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        if (lines.back().find('\n') != std::string::npos) FAIL_CHECK("bare LF in: " << lines.back());
         start = end + 2;
     }
     return lines;
@@ -76,8 +78,8 @@ std::vector<std::string> BodyWithoutTime(const std::wstring& path) {
             continue;
         }
         size_t comma = line.find(',');
-        REQUIRE(comma != std::string::npos);
-        body.push_back(line.substr(comma + 1));
+        if (comma == std::string::npos) FAIL_CHECK("record line without columns: " << line);
+        body.push_back(comma == std::string::npos ? line : line.substr(comma + 1));
     }
     return body;
 }
@@ -346,49 +348,49 @@ TEST_CASE("Trace: a file that cannot be created leaves the trace off") {
 
 namespace {
 
-struct PushRun {
-    uint32_t first;
-    uint32_t count;
-};
+constexpr uint32_t GameThreadTag = 0x10000000;  // a tags of the pushing thread's records
+constexpr uint32_t GameThreadPushes = 150000;   // more than two rings: the flusher must keep up or drop
 
-DWORD WINAPI PushThread(void* parameter) {
-    const PushRun* run = static_cast<const PushRun*>(parameter);
-    PushSequence(run->first, run->count);
+DWORD WINAPI GameThreadPushes_(void*) {
+    PushSequence(GameThreadTag, GameThreadPushes);
     return 0;
 }
 
 }  // namespace
 
-TEST_CASE("Trace: two pushing threads and a flushing thread keep every record once, in push order") {
+// The real pattern: the game thread pushes while the monitor pushes markers and flushes.
+TEST_CASE("Trace: pushes from two threads during flushes keep each record once and in push order") {
     OpenTrace trace;
-    const uint32_t perThread = 30000;
-    PushRun runs[2] = {{0x10000000u, perThread}, {0x20000000u, perThread}};
-    HANDLE threads[2];
-    for (int i = 0; i < 2; ++i) {
-        threads[i] = CreateThread(nullptr, 0, PushThread, &runs[i], 0, nullptr);
-        REQUIRE(threads[i] != nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, GameThreadPushes_, nullptr, 0, nullptr);
+    REQUIRE(thread != nullptr);
+    uint32_t markers = 0;
+    while (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) {
+        TraceMarker(++markers);
+        TraceFlush();
     }
-    while (WaitForMultipleObjects(2, threads, TRUE, 1) == WAIT_TIMEOUT) TraceFlush();
-    for (HANDLE thread : threads) CloseHandle(thread);
+    CloseHandle(thread);
     TraceFlush();
 
-    // Drops are allowed if the flusher falls behind, but what is kept of one thread stays in order.
-    uint32_t next[2] = {runs[0].first, runs[1].first};
-    uint32_t kept = 0, dropped = 0;
+    // Drops are allowed when the flusher falls behind; what is kept stays in each thread's order.
+    uint32_t nextGame = GameThreadTag, nextMarker = 1;
+    uint32_t keptGame = 0, keptMarkers = 0, dropped = 0;
+    bool ordered = true;
     for (const std::string& line : BodyWithoutTime(trace.path)) {
         unsigned count = 0;
         if (std::sscanf(line.c_str(), "#dropped %u records", &count) == 1) {
             dropped += count;
             continue;
         }
-        unsigned long a = std::strtoul(line.c_str() + 2, nullptr, 16);
-        int owner = (a >> 28) - 1;
-        REQUIRE(owner >= 0);
-        REQUIRE(owner <= 1);
-        CHECK(a >= next[owner]);
-        next[owner] = static_cast<uint32_t>(a) + 1;
+        const uint32_t a = static_cast<uint32_t>(std::strtoul(line.c_str() + 2, nullptr, 16));
+        uint32_t& next = line[0] == '9' ? nextMarker : nextGame;
+        uint32_t& kept = line[0] == '9' ? keptMarkers : keptGame;
+        if (a < next) ordered = false;
+        next = a + 1;
         ++kept;
     }
-    CHECK(kept + dropped == 2 * perThread);
-    CHECK(kept == TraceWriteCount);
+    CHECK(ordered);
+    CHECK(nextGame <= GameThreadTag + GameThreadPushes);
+    CHECK(nextMarker <= markers + 1);
+    CHECK(keptGame + keptMarkers + dropped == GameThreadPushes + markers);
+    CHECK(keptGame + keptMarkers == TraceWriteCount);
 }

@@ -1,0 +1,75 @@
+#include "GameLoop.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "StandinLog.h"
+
+namespace {
+GamePlan Plan;                            // copied before the thread starts, read only by it afterwards
+std::vector<FrameRecord> Records;         // written by the game thread, read after it has finished
+std::atomic<bool> StopRequested{false};   // main thread -> game thread
+std::atomic<bool> Finished{false};        // game thread -> main thread
+HANDLE FinishedEvent = nullptr;           // set by the game thread after its last frame
+
+bool InRanges(const std::vector<FrameRange>& ranges, long long frame) {
+    for (const FrameRange& range : ranges) {
+        if (frame >= range.first && frame <= range.last) return true;
+    }
+    return false;
+}
+
+DWORD WINAPI GameThreadMain(void*) {
+    while (ElapsedMs() < Plan.startAtMs && !StopRequested.load()) Sleep(5);
+    Step("game: first frame (dt %.6f s, %lld frames)", Plan.dt, Plan.frames);
+    for (long long frame = 0; (Plan.frames < 0 || frame < Plan.frames) && !StopRequested.load(); ++frame) {
+        FramePlan step;
+        step.counts = CountsForFrame(Plan.script, Plan.constant, Plan.constantCounts, frame);
+        step.dt = Plan.dt;
+        step.takedown = InRanges(Plan.takedownRanges, frame);
+        step.aim = step.takedown || InRanges(Plan.aimRanges, frame);
+        step.aimVariant = Plan.aimVariant;
+        RunEngineFrame(step);
+
+        FrameRecord record;
+        record.frame = frame;
+        record.counts = step.counts;
+        record.aim = step.aim;
+        record.camera = ReadCameraValues();
+        Records.push_back(record);
+        if (Plan.sleepMs > 0) Sleep(static_cast<DWORD>(Plan.sleepMs));
+    }
+    Step("game: last frame done (%u frames)", static_cast<unsigned>(Records.size()));
+    Finished.store(true);
+    SetEvent(FinishedEvent);
+    // The thread stays until the process ends, as a game's thread would. Under 32-bit Wine on
+    // qemu-user, a thread that has ended earlier makes ExitProcess crash now and then while other
+    // threads (a plug-in's monitor) are still polling; the plug-in would then never see its detach.
+    for (;;) Sleep(INFINITE);
+}
+}  // namespace
+
+bool StartGameThread(const GamePlan& plan) {
+    Plan = plan;
+    if (Plan.frames > 0) Records.reserve(static_cast<size_t>(Plan.frames < 1000000 ? Plan.frames : 1000000));
+    FinishedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE thread = FinishedEvent ? CreateThread(nullptr, 0, GameThreadMain, nullptr, 0, nullptr) : nullptr;
+    if (thread == nullptr) {
+        Fail("cannot start the game thread (%lu)", GetLastError());
+        Finished.store(true);
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
+}
+
+bool GameThreadFinished() { return Finished.load(); }
+
+void StopGameThread() {
+    StopRequested.store(true);
+    if (FinishedEvent == nullptr) return;
+    if (WaitForSingleObject(FinishedEvent, 10000) != WAIT_OBJECT_0) Fail("the game thread did not stop within 10 s");
+}
+
+const std::vector<FrameRecord>& GameRecords() { return Records; }

@@ -1,0 +1,42 @@
+#include "KeyInput.h"
+
+#include <cwchar>
+
+#include "StandinLog.h"
+
+bool SendKey(unsigned virtualKey, bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = static_cast<WORD>(virtualKey);
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    UINT sent = SendInput(1, &input, sizeof(INPUT));
+    Step("key: 0x%02X %s (foreground window %08lX, ours: %s)", virtualKey, down ? "down" : "up",
+         static_cast<unsigned long>(reinterpret_cast<uintptr_t>(GetForegroundWindow())),
+         [] {
+             DWORD owner = 0;
+             GetWindowThreadProcessId(GetForegroundWindow(), &owner);
+             return owner == GetCurrentProcessId() ? "yes" : "no";
+         }());
+    return sent == 1;
+}
+
+HANDLE StartFocusThief(int durationMs) {
+    wchar_t exe[MAX_PATH * 2] = {};
+    DWORD length = GetModuleFileNameW(nullptr, exe, MAX_PATH * 2);
+    if (length == 0 || length >= MAX_PATH * 2) return nullptr;
+    wchar_t commandLine[MAX_PATH * 2 + 64];
+    std::swprintf(commandLine, sizeof(commandLine) / sizeof(commandLine[0]), L"\"%ls\" --window-only --run-ms %d",
+                  exe, durationMs);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    // No inherited handles: a test reading our output pipe must not wait for the thief.
+    if (!CreateProcessW(exe, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        Fail("cannot start the focus window process (%lu)", GetLastError());
+        return nullptr;
+    }
+    CloseHandle(info.hThread);
+    Step("focus: second window process %lu started for %d ms", info.dwProcessId, durationMs);
+    return info.hProcess;
+}

@@ -1,0 +1,262 @@
+// OrvaneStandin.exe: a process that starts up and runs like the game, for end-to-end tests of
+// plug-ins. The main thread loads the plug-ins, then runs the start-up timeline and the window's
+// messages; the game thread runs the engine frames.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AsiLoader.h"
+#include "CursorPatch.h"
+#include "EngineBridge.h"
+#include "GameLoop.h"
+#include "GameWindow.h"
+#include "KeyInput.h"
+#include "MouseScript.h"
+#include "Options.h"
+#include "Results.h"
+#include "StandinLog.h"
+
+namespace {
+
+constexpr int ExitDone = 0;
+constexpr int ExitBadCommandLine = 2;
+constexpr int ExitNoImage = 3;
+constexpr int ExitNoResults = 4;
+constexpr int SecondPatchAfterMs = 300;     // gap between the two GetCursorPos patches
+constexpr int WindowOnlyDefaultMs = 5000;   // lifetime of a --window-only process without --run-ms
+constexpr int FocusThiefMarginMs = 10000;   // the focus window's own limit beyond its planned end
+constexpr const wchar_t* ClrModuleName = L"clr.dll";
+constexpr const wchar_t* FocusWindowTitle = L"Orvane Stand-in \u2013 other program";
+
+enum class EventKind { LoadClr, LoadD3d9, CreateWindow, PatchCursor, DirectInputMouse, KeyDown, KeyUp, FocusAway };
+
+struct TimedEvent {
+    int atMs;          // process time at which it fires
+    EventKind kind;
+    int argument;      // patch number, virtual key or duration, by kind
+};
+
+struct RunState {
+    HWND window = nullptr;          // the game window once created
+    HANDLE focusThief = nullptr;    // the running --focus-away process, if any
+    int focusBackAtMs = 0;          // when that process is ended and the game takes the foreground back
+};
+
+std::vector<TimedEvent> BuildTimeline(const StandinOptions& options) {
+    std::vector<TimedEvent> events;
+    auto add = [&](int atMs, EventKind kind, int argument) {
+        if (atMs != NeverMs) events.push_back(TimedEvent{atMs, kind, argument});
+    };
+    add(options.clrDelayMs, EventKind::LoadClr, 0);
+    add(options.d3d9DelayMs, EventKind::LoadD3d9, 0);
+    add(options.windowDelayMs, EventKind::CreateWindow, 0);
+    for (int patch = 1; patch <= options.cursorPatchCount; ++patch) {
+        add(options.cursorPatchDelayMs + (patch - 1) * SecondPatchAfterMs, EventKind::PatchCursor, patch);
+    }
+    add(options.directInputDelayMs, EventKind::DirectInputMouse, 0);
+    for (const KeyPress& key : options.keys) {
+        add(key.atMs, EventKind::KeyDown, static_cast<int>(key.virtualKey));
+        add(key.atMs + key.holdMs, EventKind::KeyUp, static_cast<int>(key.virtualKey));
+    }
+    for (const FocusAway& away : options.focusAways) add(away.atMs, EventKind::FocusAway, away.durationMs);
+    // Stable: events of the same time keep the order above (CLR before d3d9, down before up).
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TimedEvent& a, const TimedEvent& b) { return a.atMs < b.atMs; });
+    return events;
+}
+
+void LoadByPath(const std::wstring& path, const char* what) {
+    HMODULE module = LoadLibraryW(path.c_str());
+    if (module == nullptr) {
+        Fail("cannot load %s (%lu)", what, GetLastError());
+        return;
+    }
+    Step("start-up: %s loaded at %08lX", what, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(module)));
+}
+
+void Fire(const TimedEvent& event, RunState& state) {
+    switch (event.kind) {
+        case EventKind::LoadClr:
+            LoadByPath(ExeFolder() + L"\\" + ClrModuleName, "CLR module");
+            break;
+        case EventKind::LoadD3d9:
+            LoadByPath(L"d3d9.dll", "d3d9.dll");
+            break;
+        case EventKind::CreateWindow:
+            state.window = CreateGameWindow(GameWindowTitle);
+            if (state.window == nullptr) {
+                Fail("cannot create the game window (%lu)", GetLastError());
+            } else {
+                Step("window: created %08lX, class %s, foreground: %s",
+                     static_cast<unsigned long>(reinterpret_cast<uintptr_t>(state.window)),
+                     Utf8(GameWindowClass).c_str(), GetForegroundWindow() == state.window ? "yes" : "no");
+            }
+            break;
+        case EventKind::PatchCursor:
+            PatchGetCursorPos(event.argument);
+            break;
+        case EventKind::DirectInputMouse:
+            CreateDirectInputMouse();
+            Step("start-up: DirectInput mouse device created");
+            break;
+        case EventKind::KeyDown:
+        case EventKind::KeyUp:
+            if (!SendKey(static_cast<unsigned>(event.argument), event.kind == EventKind::KeyDown)) {
+                Fail("SendInput refused key 0x%02X (%lu)", event.argument, GetLastError());
+            }
+            break;
+        case EventKind::FocusAway:
+            if (state.focusThief != nullptr) {
+                Fail("a focus window is still open; --focus-away at %d ms skipped", event.atMs);
+                break;
+            }
+            // The other program's own start-up is slow under emulation; its window is closed by the
+            // clock of this process, so the away time ends when the command line says.
+            state.focusThief = StartFocusThief(event.argument + FocusThiefMarginMs);
+            state.focusBackAtMs = ElapsedMs() + event.argument;
+            break;
+    }
+}
+
+// After the other program's window has gone, the game takes the foreground back, as a player's
+// click into the game would.
+void CheckFocusThief(RunState& state, int now) {
+    if (state.focusThief == nullptr) return;
+    bool ended = WaitForSingleObject(state.focusThief, 0) == WAIT_OBJECT_0;
+    if (!ended && now < state.focusBackAtMs) return;
+    if (!ended) {
+        TerminateProcess(state.focusThief, 0);
+        WaitForSingleObject(state.focusThief, 2000);
+    }
+    CloseHandle(state.focusThief);
+    state.focusThief = nullptr;
+    bool ours = BringToForeground(state.window);
+    Step("focus: other window closed; game window in the foreground: %s", ours ? "yes" : "no");
+}
+
+int RunWindowOnly(const StandinOptions& options) {
+    HWND window = CreateGameWindow(FocusWindowTitle);
+    if (window == nullptr) {
+        Fail("cannot create the window (%lu)", GetLastError());
+        return ExitNoImage;
+    }
+    int until = ElapsedMs() + (options.runMs >= 0 ? options.runMs : WindowOnlyDefaultMs);
+    while (ElapsedMs() < until) PumpMessages(10);
+    DestroyWindow(window);
+    return ExitDone;
+}
+
+bool LoadPlugins(const StandinOptions& options) {
+    std::vector<std::wstring> files = options.asiFiles;
+    if (files.empty()) {
+        std::wstring folder = options.gameDir.empty() ? ExeFolder() : options.gameDir;
+        files = FindAsiFiles(folder);
+        Step("asi: %u plug-in(s) in %s", static_cast<unsigned>(files.size()), Utf8(folder).c_str());
+    }
+    for (const std::wstring& file : files) {
+        if (!options.iniFile.empty() && !PlaceIniNextTo(options.iniFile, file)) return false;
+        LoadAsi(file, options.initializeAsiCalls);
+    }
+    return true;
+}
+
+GamePlan MakeGamePlan(const StandinOptions& options, const std::vector<MouseCounts>& script) {
+    GamePlan plan;
+    plan.script = script;
+    plan.constant = options.mouseConstant;
+    plan.constantCounts = MouseCounts{options.mouseConstX, options.mouseConstY};
+    plan.dt = options.dt;
+    plan.sleepMs = options.frameSleepMs >= 0 ? options.frameSleepMs : static_cast<int>(std::lround(options.dt * 1000.0));
+    plan.frames = FramesToRun(options, static_cast<int>(script.size()));
+    plan.startAtMs = options.gameStartMs;
+    plan.aimRanges = options.aimRanges;
+    plan.takedownRanges = options.takedownRanges;
+    plan.aimVariant = options.aimVariant;
+    return plan;
+}
+
+int Run(int argc, wchar_t** argv) {
+    StandinOptions options;
+    std::string error;
+    if (!ParseOptions(argc, argv, options, error)) {
+        Fail("%s", error.c_str());
+        return ExitBadCommandLine;
+    }
+    if (options.help) {
+        std::fputs(UsageText(), stdout);
+        std::fflush(stdout);
+        return ExitDone;
+    }
+    SetVerbose(options.verbose);
+    if (options.windowOnly) return RunWindowOnly(options);
+
+    std::vector<MouseCounts> script;
+    if (!options.mouseFile.empty() && !LoadMouseScript(options.mouseFile, script, error)) {
+        Fail("%s: %s", Utf8(options.mouseFile).c_str(), error.c_str());
+        return ExitBadCommandLine;
+    }
+    if (!PrepareHostImage(options, error)) {
+        Fail("host image: %s", error.c_str());
+        return ExitNoImage;
+    }
+    Step("image: built");
+    if (!LoadPlugins(options)) return ExitNoResults;
+
+    RunState state;
+    std::vector<TimedEvent> timeline = BuildTimeline(options);
+    size_t nextEvent = 0;
+    if (!StartGameThread(MakeGamePlan(options, script))) return ExitNoResults;
+
+    int gameDoneAt = -1;
+    int slipMs = 0;  // how late the last event fired: later events keep their spacing to it
+    for (;;) {
+        int now = ElapsedMs();
+        if (nextEvent < timeline.size() && timeline[nextEvent].atMs + slipMs <= now) {
+            const TimedEvent& event = timeline[nextEvent++];
+            slipMs = now - event.atMs;
+            Fire(event, state);
+            continue;
+        }
+        CheckFocusThief(state, now);
+        if (gameDoneAt < 0 && GameThreadFinished()) gameDoneAt = now;
+        // --run-ms fixes the length of the run; otherwise it ends --keep-alive-ms after the last frame.
+        if (options.runMs >= 0) {
+            if (now >= options.runMs) break;
+        } else if (gameDoneAt >= 0 && now - gameDoneAt >= options.keepAliveMs) {
+            break;
+        }
+        PumpMessages(5);
+    }
+    StopGameThread();
+    if (state.focusThief != nullptr) {
+        TerminateProcess(state.focusThief, 0);
+        CloseHandle(state.focusThief);
+    }
+    bool written = true;
+    if (!options.resultsFile.empty()) {
+        written = WriteResults(options.resultsFile, GameRecords(), ReadCameraValues(), ReadEngineCounts());
+    }
+    Step("exit: %u frames", static_cast<unsigned>(GameRecords().size()));
+    return written ? ExitDone : ExitNoResults;
+}
+
+}  // namespace
+
+int main() {
+    StartClock();
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argv == nullptr) {
+        Fail("cannot read the command line");
+        return ExitBadCommandLine;
+    }
+    int code = Run(argc, argv);
+    // A game ends with ExitProcess: plug-ins then see a detach for the process's end, with their
+    // other threads already gone.
+    ExitProcess(static_cast<UINT>(code));
+}

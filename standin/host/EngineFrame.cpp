@@ -1,0 +1,243 @@
+// One frame of the engine: the mouse and gamepad axis events of the player input, the chase camera's
+// update through its virtual table, or the aimer's script, and the state a test reads afterwards.
+// Every host function is reached through the table slot or call site the game uses, read anew each
+// time, so whatever sits there now takes part.
+#include <cmath>
+#include <cstdlib>
+
+#include "EngineInternal.h"
+#include "HostLayout.h"
+
+namespace standin {
+
+namespace {
+
+using AxisFn = void(HOSTCALL*)(uint32_t, float*, float);
+using FloatArgFn = void(HOSTCALL*)(uint32_t, float);
+using TweakYawFn = float(HOSTCALL*)(uint32_t, float, float, float);
+using YawDeltaFn = float(HOSTCALL*)(uint32_t, float);
+using KismetFn = int32_t(HOSTCALL*)(uint32_t, int32_t, float);
+using CurvePositionFn = float(HOSTCALL*)(uint32_t, float, float, float);
+using CurveFn = Vec3*(HOSTCALL*)(uint32_t, Vec3*, float);
+using ObstructionFn = RotationSpeed*(HOSTCALL*)(uint32_t, RotationSpeed*, float, float, float, float, float, float,
+                                                 float, float, float, float, uint32_t, uint32_t, float);
+
+constexpr float MouseXPerCount = 0.25f;     // axis delta of one count: k x (1.25 |c| - 0.25)
+constexpr float MouseYPerCount = -0.2f;
+constexpr float FollowBehindDelay = 0.5f;   // seconds without X input before the camera swings behind
+constexpr float FollowBehindRate = 3000.0f; // rotation units per second
+constexpr double UnitsPerRadian = 10430.378350470453;
+
+double ViewPitch[2] = {0.0, 0.0};           // per chase camera, as last placed
+
+template <class F>
+F Slot(uint32_t object, uint32_t offset) {
+    return reinterpret_cast<F>(static_cast<uintptr_t>(At<uint32_t>(Field<uint32_t>(object, ObjVtable) + offset)));
+}
+
+void AxisEvent(uint32_t input, int32_t keyIndex, int32_t keyNumber, uint32_t axisOffset, float delta) {
+    Field<int32_t>(input, InputLastAxisKeyName) = keyIndex;
+    Field<int32_t>(input, InputLastAxisKeyName + 4) = keyNumber;
+    Slot<AxisFn>(input, SlotAxisAccumulate)(input, &Field<float>(input, axisOffset), delta);
+}
+
+// The counts of one axis as the engine reports them: one event per report, each with the key name
+// the engine keeps at nameAddress (index, number).
+void MouseEvents(uint32_t input, int counts, int reports, uint32_t nameAddress, uint32_t axisOffset, float k) {
+    if (counts == 0) return;
+    const int magnitude = std::abs(counts);
+    if (reports < 1) reports = 1;
+    if (reports > 16) reports = 16;
+    if (reports > magnitude) reports = magnitude;
+    const int sign = counts > 0 ? 1 : -1;
+    for (int i = 0; i < reports; ++i) {
+        const int part = magnitude / reports + (i < magnitude % reports ? 1 : 0);
+        const float delta = k * (1.25f * static_cast<float>(part) - 0.25f) * static_cast<float>(sign);
+        AxisEvent(input, At<int32_t>(nameAddress), At<int32_t>(nameAddress + 4), axisOffset, delta);
+    }
+}
+
+void InputEvents(const FrameInput& in) {
+    const uint32_t input = Engine.objects.playerInput;
+    MouseEvents(input, in.mouseX, in.mouseReports, MouseXNameAddress, InputTurn, MouseXPerCount);
+    MouseEvents(input, in.mouseY, in.mouseReports, MouseYNameAddress, InputLookUp, MouseYPerCount);
+    Field<float>(input, InputRightStickX) = in.stickX;
+    Field<float>(input, InputRightStickY) = in.stickY;
+    uint32_t& bools = Field<uint32_t>(input, InputBools);
+    if (in.stickX != 0.0f || in.stickY != 0.0f) bools |= 0x1;
+    else if (in.mouseX || in.mouseY) bools &= ~0x1u;
+    if (in.stickX != 0.0f) AxisEvent(input, Engine.nameIndexStickRight, 0, InputTurn, in.stickX);
+    if (in.stickY != 0.0f) AxisEvent(input, Engine.nameIndexStickUp, 0, InputLookUp, in.stickY);
+}
+
+double PitchBetween(const Vec3& camera, const Vec3& poi) {
+    const double dx = static_cast<double>(poi.x - camera.x);
+    const double dy = static_cast<double>(poi.y - camera.y);
+    const double dz = static_cast<double>(poi.z - camera.z);
+    return std::atan2(dz, std::sqrt(dx * dx + dy * dy)) * UnitsPerRadian;
+}
+
+double PlaceCamera(uint32_t camera, float position) {
+    Vec3 c{0.0f, 0.0f, 0.0f};
+    Vec3 p{0.0f, 0.0f, 0.0f};
+    Slot<CurveFn>(camera, SlotCurveCameraOffset)(camera, &c, position);
+    Slot<CurveFn>(camera, SlotCurvePoiOffset)(camera, &p, position);
+    return PitchBetween(c, p);
+}
+
+int32_t AddDelta(int32_t yaw, float delta) {
+    return static_cast<int32_t>(std::lrint(static_cast<double>(delta) + static_cast<double>(yaw)));
+}
+
+void ChaseCameraUpdate(int index, const FrameInput& in) {
+    const uint32_t camera = Engine.objects.chaseCamera[index];
+    const uint32_t settings = Field<uint32_t>(camera, CamSettings);
+    const float dt = in.dt;
+    uint32_t& flags = Field<uint32_t>(camera, CamChaseFlags);
+    flags = (flags & ~ChaseScriptedView) | (in.scriptedView ? ChaseScriptedView : 0u);
+    if (settings) {
+        uint32_t& settingsFlags = Field<uint32_t>(settings, SetFlags);
+        settingsFlags = (settingsFlags & ~TiltBits) | (in.playerMoving ? TiltBits : 0u);
+    }
+    int32_t& yaw = Field<int32_t>(camera, CamYaw);
+
+    Slot<FloatArgFn>(camera, SlotUpdateInput)(camera, dt);
+    const float tweaked =
+        Slot<TweakYawFn>(camera, SlotGetTweakYaw)(camera, dt, Field<float>(camera, CamStickX), static_cast<float>(yaw));
+    yaw = static_cast<int32_t>(std::lrint(tweaked));
+
+    if (!(flags & ChaseFollowBehindOff) && in.playerMoving && Field<float>(camera, CamSinceInputX) > FollowBehindDelay) {
+        const int32_t diff = static_cast<int16_t>(static_cast<uint16_t>(in.playerHeading - yaw));
+        const int32_t step = static_cast<int32_t>(FollowBehindRate * dt);
+        yaw += diff > step ? step : (diff < -step ? -step : diff);
+    }
+
+    yaw = AddDelta(yaw, Slot<YawDeltaFn>(camera, SlotDisguiseDutching)(camera, dt));
+    yaw = AddDelta(yaw, Slot<YawDeltaFn>(camera, SlotCombatRotation)(camera, dt));
+    yaw = AddDelta(yaw, Slot<YawDeltaFn>(camera, SlotInitialRotation)(camera, dt));
+    yaw = Slot<KismetFn>(camera, SlotKismetSetYaw)(camera, yaw, dt);
+
+    RotationSpeed speed{};
+    const RotationSpeed* result = Slot<ObstructionFn>(camera, SlotObstructionSpeed)(
+        camera, &speed, -300.0f, 35.0f, 120.0f, 20.0f, 0.0f, 60.0f, 12.0f, 12.0f, 12.0f, dt, 0x3u, 0u, 250.0f);
+    if (result) {
+        yaw += static_cast<int32_t>(std::lrint(result->yawRate * dt));
+        Field<int32_t>(camera, CamTweakPitch) += static_cast<int32_t>(std::lrint(result->pitchRate * dt));
+    }
+
+    float& position = Field<float>(camera, CamCurvePosition);
+    position = Slot<CurvePositionFn>(camera, SlotGetNewCurvePosition)(camera, Field<float>(camera, CamStickY), position, dt);
+    ViewPitch[index] = PlaceCamera(camera, position);
+}
+
+uint32_t PreviousNodeFor(const FrameInput& in, ScriptPath path) {
+    switch (in.takedown) {
+    case Takedown::Direct: return Engine.objects.takedownClass;
+    case Takedown::Nested: return Engine.takedownFunction;
+    case Takedown::None: break;
+    }
+    return path == ScriptPath::CallFunction ? Engine.aimTickFunction : 0;
+}
+
+void Aiming(const FrameInput& in) {
+    const int a = in.aimer == 1 ? 1 : 0;
+    const uint32_t aimer = Engine.objects.aimer[a];
+    const uint32_t update = Engine.objects.updateFunction[a];
+    RunScriptFunction(in.aimPath, aimer, update, in.dt, PreviousNodeFor(in, in.aimPath));
+    if (!in.aimBothPaths) return;
+    const ScriptPath other = in.aimPath == ScriptPath::CallFunction ? ScriptPath::ProcessEvent : ScriptPath::CallFunction;
+    RunScriptFunction(other, aimer, update, in.dt, PreviousNodeFor(in, other));
+}
+
+}  // namespace
+
+void EngineFrame(const FrameInput& in) {
+    if (!ImageBuilt()) return;
+    Engine.frame = &in;
+    InputEvents(in);
+    if (in.aiming) Aiming(in);
+    else if (in.chaseCamera) ChaseCameraUpdate(in.camera == 1 ? 1 : 0, in);
+    if (in.otherScript) {
+        RunScriptFunction(ScriptPath::CallFunction, Engine.objects.chaseCamera[0], Engine.otherUpdateFunction, in.dt, 0);
+        RunScriptFunction(ScriptPath::ProcessEvent, Engine.objects.playerController, Engine.tickFunction, in.dt, 0);
+    }
+    const uint32_t input = Engine.objects.playerInput;
+    Engine.aTurnSeen = Field<float>(input, InputTurn);
+    Engine.aLookUpSeen = Field<float>(input, InputLookUp);
+    Field<float>(input, InputTurn) = 0.0f;
+    Field<float>(input, InputLookUp) = 0.0f;
+    ++Engine.frames;
+    Engine.frame = nullptr;
+}
+
+double CameraViewPitchAt(int camera, float position) {
+    if (!ImageBuilt()) return 0.0;
+    return PlaceCamera(Engine.objects.chaseCamera[camera == 1 ? 1 : 0], position);
+}
+
+EngineState ReadEngineState(int camera, int aimer) {
+    EngineState s{};
+    if (!ImageBuilt()) return s;
+    const int c = camera == 1 ? 1 : 0;
+    const uint32_t cam = Engine.objects.chaseCamera[c];
+    const uint32_t aim = Engine.objects.aimer[aimer == 1 ? 1 : 0];
+    s.frames = Engine.frames;
+    s.cameraYaw = Field<int32_t>(cam, CamYaw);
+    s.curvePosition = Field<float>(cam, CamCurvePosition);
+    s.viewPitch = ViewPitch[c];
+    s.stickX = Field<float>(cam, CamStickX);
+    s.stickY = Field<float>(cam, CamStickY);
+    s.chaseFlags = Field<uint32_t>(cam, CamChaseFlags);
+    s.aTurnSeen = Engine.aTurnSeen;
+    s.aLookUpSeen = Engine.aLookUpSeen;
+    s.aimYawInput = Field<float>(aim, AimYawInput);
+    s.aimPitchValue = Field<float>(aim, AimPitchValue);
+    s.aimYaw = Field<int32_t>(aim, AimYaw);
+    const uint32_t params = Field<uint32_t>(aim, AimParams);
+    const uint32_t inner = params ? Field<uint32_t>(params, ParamsInner) : 0;
+    s.aimViewPitchDegrees = static_cast<double>(s.aimPitchValue) * (inner ? Field<float>(inner, InnerPitchScale) : 0.0f);
+    return s;
+}
+
+void SetSensitivitySlider(float value) {
+    if (ImageBuilt()) Field<float>(Engine.objects.playerController, ControllerSlider) = value;
+}
+
+void SetInputBools(uint32_t bools) {
+    if (ImageBuilt()) Field<uint32_t>(Engine.objects.playerInput, InputBools) = bools;
+}
+
+void SetCurveShape(int camera, CurveShape shape) {
+    if (!ImageBuilt()) return;
+    const int c = camera == 1 ? 1 : 0;
+    Field<int32_t>(Engine.objects.chaseSettings[c], SetShape) = static_cast<int32_t>(shape);
+    ViewPitch[c] = CameraViewPitchAt(c, Field<float>(Engine.objects.chaseCamera[c], CamCurvePosition));
+}
+
+void SetCurvePosition(int camera, float position) {
+    if (!ImageBuilt()) return;
+    const int c = camera == 1 ? 1 : 0;
+    Field<float>(Engine.objects.chaseCamera[c], CamCurvePosition) = position;
+    ViewPitch[c] = CameraViewPitchAt(c, position);
+}
+
+void SetCameraYaw(int camera, int32_t yaw) {
+    if (ImageBuilt()) Field<int32_t>(Engine.objects.chaseCamera[camera == 1 ? 1 : 0], CamYaw) = yaw;
+}
+
+void SetAimerView(int aimer, bool zoomed, float fov, float remoteFov) {
+    if (!ImageBuilt()) return;
+    const int a = aimer == 1 ? 1 : 0;
+    const uint32_t object = Engine.objects.aimer[a];
+    const uint32_t view = Engine.objects.aimerView[a];
+    const uint32_t remote = Engine.objects.aimerRemoteView[a];
+    uint8_t& bits = Field<uint8_t>(object, AimZoomed);
+    bits = static_cast<uint8_t>(zoomed ? (bits | 1) : (bits & ~1));
+    Field<float>(view, ViewFov) = fov;
+    const bool attached = remoteFov > 0.0f;
+    Field<float>(remote, ViewFov) = attached ? remoteFov : 0.0f;
+    Field<uint32_t>(view, ViewRemoteA) = attached ? remote : 0;
+    Field<uint32_t>(view, ViewRemoteB) = attached ? remote : 0;
+}
+
+}  // namespace standin

@@ -1,0 +1,212 @@
+// The stand-in host: lays out, inside an executable linked and stamped by orvane_reference_layout(),
+// the memory of the reference game build (code signatures, virtual tables, host functions, script
+// executor call sites, engine name/object tables, player input, chase cameras, aimers) and plays the
+// engine's per-frame input and camera work through those tables, so that anything that patches them
+// really takes part in the game.
+//
+// Every call here is for the game thread or the process start-up; nothing here is thread-safe beyond
+// the single 32-bit stores the engine makes. Nothing here throws.
+#pragma once
+#include <cstdint>
+
+namespace standin {
+
+// ---------------------------------------------------------------------------------------------
+// Building the image
+
+enum class CurveShape : int {
+    Monotonic = 0,     // view pitch falls steadily from position 0.0 to 1.0
+    TurningPoint = 1,  // view pitch falls, then rises again (a turning point near 0.5)
+    Flat = 2,          // the view pitch does not change along the curve
+};
+
+struct ImageOptions {
+    CurveShape curve = CurveShape::Monotonic;   // shape of the chase cameras' curve of placements
+    int paddingNames = 2600;                    // generated GNames entries (at least 1100; 2100+ for UnreadableNamesPage)
+    int paddingObjects = 1500;                  // generated GObjObjects entries (slots end above 1000 anyway)
+    bool farAimNames = false;                   // put "DLC1HijackAimer" and the takedown type beyond GNames index 50000
+    bool wideAimNames = false;                  // store the four aiming names as 16-bit FNameEntry texts
+    float sensitivitySlider = 1.0f;             // the game's own mouse slider (player controller +0x6EC)
+    uint32_t inputBools = 0;                    // player input +0xEC: 0x1 gamepad, 0x2 invert Y, 0x4 invert X
+    bool directInputMouse = false;              // write the DirectInput mouse pointer (0x246C468) at build time
+};
+
+// Checks that the process is laid out as stamped (base 0x400000, SizeOfImage 0x2346000, the host range
+// writable), then writes the whole image. Returns false (and writes nothing) when the layout is wrong.
+// Call once, before the game thread starts; a second call returns false.
+bool BuildReferenceImage(const ImageOptions& options);
+bool ImageBuilt();
+
+// Text of the last failure of BuildReferenceImage or of a breakage call ("" when none).
+const char* LastImageError();
+
+// Sets or clears the host's DirectInput mouse device pointer at 0x246C468 (the engine's client
+// creates the device some time after start-up).
+void SetDirectInputMouse(bool created);
+
+// ---------------------------------------------------------------------------------------------
+// Signature rows of the reference build (rows 1..36, in the order the verifier checks them)
+
+constexpr int SignatureRowCount = 36;
+
+struct SignatureRowInfo {
+    uint32_t address;          // absolute host address of the row's first byte
+    const char* pattern;       // the row's pattern, "??" for bytes that differ between installs
+    const char* description;
+};
+bool GetSignatureRow(int row, SignatureRowInfo* out);   // false for a row outside 1..36
+
+// True when the host bytes of the row match its pattern right now.
+bool SignatureRowMatches(int row);
+
+// Changes exactly one non-wildcard byte of the row (a byte chosen so that the stand-in keeps running:
+// a changed virtual-table entry still leads to a working function) / puts the reference byte back.
+bool CorruptSignatureRow(int row);
+bool RestoreSignatureRow(int row);
+// Address of the byte CorruptSignatureRow changes for that row (0 for a bad row).
+uint32_t CorruptedByteAddress(int row);
+
+// ---------------------------------------------------------------------------------------------
+// Header variants, applied to the process's own in-memory PE header
+
+enum class HeaderField : int { SizeOfImage, TimeDateStamp, Machine };
+bool SetHeaderField(HeaderField field, uint32_t value);  // Machine takes the low 16 bits
+bool RestoreHeader();                                    // back to the stamped reference values
+
+// ---------------------------------------------------------------------------------------------
+// Another plug-in got there first
+
+// The virtual-table slot at table + offset gets a forwarder of "another plug-in" that counts its calls
+// and jumps on to the function the slot held. tableAddress is 0x1E53EC0 (chase camera) or 0x1E50618
+// (player input); offset one of the slots the engine uses. False for an unknown slot.
+bool PreHookSlot(uint32_t tableAddress, uint32_t offset);
+// Points the call at 0x57A908 or 0x576AA8 at such a forwarder (which jumps on to 0x570400).
+bool PreRedirectCallSite(uint32_t site);
+// Calls that went through forwarders made by PreHookSlot / PreRedirectCallSite so far.
+uint32_t ForeignForwarderCalls();
+// Puts back every slot and call site that PreHookSlot / PreRedirectCallSite changed.
+void RemoveForeignHooks();
+
+// ---------------------------------------------------------------------------------------------
+// Hostile engine tables (for the guarded readers); RestoreEngineTables undoes all of them.
+
+enum class TableDamage : int {
+    NullNameEntries,         // every 7th generated GNames entry becomes null
+    GarbageNameEntries,      // every 11th generated GNames entry points at unmapped or low memory
+    UnreadableNameEntry,     // one generated FNameEntry lies on a PAGE_NOACCESS page
+    UnreadableNamesPage,     // one page of the GNames element array (generated names only) is PAGE_NOACCESS
+    UnreadableObject,        // one generated object lies on a PAGE_NOACCESS page
+    LoopingOuter,            // two generated objects are each other's Outer; one more has a chain of 12
+    NamesDataNull,           // GNames data pointer 0
+    NamesCountTooSmall,      // GNames count 1000
+    NamesCountTooLarge,      // GNames count 2000000
+    ObjectsCountTooSmall,    // GObjObjects count 999
+    ObjectsCountTooLarge,    // GObjObjects count 4000001
+    UnreadableObjectSlots,   // GObjObjects count 4000000 over a slot array that ends long before that
+};
+bool DamageEngineTables(TableDamage damage);
+void RestoreEngineTables();
+
+// ---------------------------------------------------------------------------------------------
+// The engine, one frame at a time (game thread)
+
+enum class ScriptPath : int { ProcessEvent = 0, CallFunction = 1 };
+enum class Takedown : int { None = 0, Direct = 1, Nested = 2 };  // Nested: a function of the takedown type
+
+struct FrameInput {
+    int mouseX = 0;              // mouse counts of this frame (DirectInput sign: +X right, +Y towards the user)
+    int mouseY = 0;
+    int mouseReports = 1;        // split the counts into this many axis events per axis (1..16)
+    float stickX = 0.0f;         // gamepad right stick, -1..1, fed to aTurn / aLookUp as gamepad events
+    float stickY = 0.0f;
+    float dt = 1.0f / 60.0f;     // frame time in seconds
+    int camera = 0;              // which chase camera updates this frame (0 or 1)
+    bool chaseCamera = true;     // run the chase camera's update (not while aiming: the aimer's camera is up)
+    // Automatic camera behaviour of the stock game:
+    bool playerMoving = false;        // sets the tilt bits (m_settings +0xA4 0xC0) and lets follow-behind act
+    int32_t playerHeading = 0;        // heading follow-behind swings towards, rotation units
+    bool scriptedView = false;        // chase flags 0x8000: the curve drifts to the scripted position
+    bool disguiseDutching = false;    // +0x140 returns a yaw delta
+    bool combatFraming = false;       // +0x144 returns a yaw delta
+    bool initialRotation = false;     // +0x150 returns a yaw delta
+    bool kismetYaw = false;           // +0x154 returns kismetYawValue instead of the yaw passed in
+    int32_t kismetYawValue = 0;
+    bool obstruction = false;         // +0x19C reports a rotation speed that turns the yaw
+    // Aiming: run the aimer's script function "Update" (Locals' first float = dt).
+    bool aiming = false;
+    int aimer = 0;                    // 0 ZBHijackAimer, 1 DLC1HijackAimer
+    ScriptPath aimPath = ScriptPath::ProcessEvent;
+    bool aimBothPaths = false;        // run "Update" once through each call site this frame
+    Takedown takedown = Takedown::None;
+    bool otherScript = true;          // also run an unrelated "Update" (class QRCam_Chase) and a "Tick"
+};
+
+void EngineFrame(const FrameInput& in);
+
+struct EngineState {
+    uint64_t frames;            // EngineFrame calls
+    int32_t cameraYaw;          // chase camera +0xF4 (rotation units, 65536 a turn, not wrapped)
+    float curvePosition;        // chase camera's position on its curve, 0..1
+    double viewPitch;           // elevation of the camera-to-POI line at that position, rotation units
+    float stickX;               // chase camera +0x8C / +0x90 as updateInput left them
+    float stickY;
+    uint32_t chaseFlags;        // chase camera +0x120
+    float aTurnSeen;            // aTurn / aLookUp after this frame's axis events (before the engine cleared them)
+    float aLookUpSeen;
+    float aimYawInput;          // aimer +0xDC
+    float aimPitchValue;        // aimer +0xE4
+    int32_t aimYaw;             // the aimer's yaw, turned by its "Update" by trunc(yaw input x M)
+    double aimViewPitchDegrees; // pitch value x pitch scale
+};
+EngineState ReadEngineState(int camera = 0, int aimer = 0);
+
+// How often each stock function really ran (reached through its slot, a hook or a forwarder).
+struct StockCalls {
+    uint32_t axisAccumulate, updateInput, getTweakYaw, getNewCurvePosition;
+    uint32_t disguiseDutching, combatRotation, initialRotation, kismetSetYaw, obstructionSpeed;
+    uint32_t curveCameraOffset, curvePoiOffset;
+    uint32_t processInternal;   // every script function run
+    uint32_t aimerUpdates;      // "Update" of an aimer class run by ProcessInternal
+};
+StockCalls ReadStockCalls();
+
+// Host objects, for tests and scenario set-up that poke fields directly (all 0 before the build).
+struct HostObjects {
+    uint32_t playerController;     // Outer of the player input; float +0x6EC is the mouse slider
+    uint32_t playerInput;          // class ZBInput; vtable 0x1E50618
+    uint32_t chaseCamera[2];       // class ZBCam_Chase / DLC1Cam_Chase; vtable 0x1E53EC0
+    uint32_t chaseSettings[2];     // their m_settings (+0x98), class QRCam_SettingsChase
+    uint32_t aimer[2];             // ZBHijackAimer, DLC1HijackAimer instances
+    uint32_t aimerLimits[2];       // aimer +0x88
+    uint32_t aimerView[2];         // aimer +0x94
+    uint32_t aimerRemoteView[2];   // the object at view +0xA0 and +0xC8 (0 when detached)
+    uint32_t updateFunction[2];    // function "Update" whose Outer is each aimer class
+    uint32_t aimerClass[2];
+    uint32_t takedownClass;        // "ZBMovementType_Tobrin_Takedown"
+    uint32_t classClass;           // the meta-class "Class"
+    int32_t nameIndexMouseX, nameIndexMouseY, nameIndexUpdate;
+    int32_t nameIndexAimer[2], nameIndexTakedown;
+};
+HostObjects GetHostObjects();
+
+// Object layout the stand-in uses (the FName place is the reference build's; the class place is
+// this stand-in's own choice and has to be found by detection).
+constexpr uint32_t ObjectOuterOffset = 0x24;
+constexpr uint32_t ObjectNameOffset = 0x28;
+constexpr uint32_t ObjectClassOffset = 0x34;
+
+// Scenario helpers (game thread).
+void SetSensitivitySlider(float value);
+void SetInputBools(uint32_t bools);
+void SetCurveShape(int camera, CurveShape shape);
+void SetCurvePosition(int camera, float position);
+void SetCameraYaw(int camera, int32_t yaw);
+// zoomed sets aimer +0x104 bit 0; fov the view object's field of view; remoteFov > 0 attaches the
+// remote view object (view +0xA0 == view +0xC8) with that field of view, <= 0 detaches it.
+void SetAimerView(int aimer, bool zoomed, float fov, float remoteFov);
+
+// The view pitch (rotation units) a chase camera shows at a curve position, computed through the
+// camera's +0x15C / +0x160 slots as the engine does.
+double CameraViewPitchAt(int camera, float position);
+
+}  // namespace standin

@@ -1,0 +1,201 @@
+// The stand-in game process, started as a child: its command line, the engine's stock camera under
+// scripted mouse input, and what a plug-in inside it sees of the start-up, the keys and the focus.
+#include <doctest/doctest.h>
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+constexpr DWORD QuickRunMs = 60000;   // generous: every Windows instruction is emulated here
+constexpr DWORD FullRunMs = 120000;
+
+std::wstring StandinExe() { return BuildFile(L"standin\\app\\OrvaneStandin.exe"); }
+std::wstring ProbeAsi() { return BuildFile(L"tests\\fixtures\\OrvaneStandinProbe.asi"); }
+
+// The start-up events a plug-in looks for, all switched off: only the image and the game thread.
+std::vector<std::wstring> QuietStartup() {
+    return {L"--clr-delay-ms", L"-1", L"--d3d9-delay-ms", L"-1", L"--window-delay-ms", L"-1",
+            L"--patch-getcursorpos", L"0", L"--di-delay-ms", L"-1"};
+}
+
+std::vector<std::wstring> Join(std::vector<std::wstring> a, const std::vector<std::wstring>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+struct Results {
+    std::map<std::string, std::string> summary;        // "summary,name,value" lines
+    std::vector<std::map<std::string, double>> frames;  // one row per frame, by column name
+};
+
+Results ParseResults(const std::string& text) {
+    Results results;
+    std::vector<std::string> columns;
+    for (const std::string& line : Lines(text)) {
+        if (line.empty()) continue;
+        std::vector<std::string> cells;
+        std::istringstream cellStream(line);
+        std::string cell;
+        while (std::getline(cellStream, cell, ',')) cells.push_back(cell);
+        if (cells.size() == 3 && cells[0] == "summary") {
+            results.summary[cells[1]] = cells[2];
+        } else if (!cells.empty() && cells[0] == "frame") {
+            columns = cells;
+        } else if (!columns.empty() && cells.size() == columns.size()) {
+            std::map<std::string, double> row;
+            for (size_t i = 0; i < cells.size(); ++i) row[columns[i]] = std::atof(cells[i].c_str());
+            results.frames.push_back(row);
+        }
+    }
+    return results;
+}
+
+// "key=value" lines of the probe plug-in; for repeated keys the last one.
+std::map<std::string, std::string> ParseProbe(const std::string& text) {
+    std::map<std::string, std::string> values;
+    for (const std::string& line : Lines(text)) {
+        size_t equals = line.find('=');
+        if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
+}
+
+std::string ProbeEntries(const std::map<std::string, std::string>& probe, const std::string& prefix) {
+    std::string joined;
+    for (int i = 1; probe.count(prefix + std::to_string(i)); ++i) {
+        joined += (i > 1 ? "; " : "") + probe.at(prefix + std::to_string(i));
+    }
+    return joined;
+}
+
+}  // namespace
+
+TEST_CASE("stand-in: --help documents the command line; bad command lines exit with code 2") {
+    ProcessResult help = RunProcess(StandinExe(), {L"--help"}, QuickRunMs);
+    REQUIRE(help.started);
+    CHECK(help.exitCode == 0);
+    for (const char* option : {"Usage: OrvaneStandin.exe", "--asi PATH", "--initialize-asi", "--mouse-const",
+                               "--key VK@MS", "--focus-away", "--corrupt-row", "--results FILE"}) {
+        CHECK_MESSAGE(help.output.find(option) != std::string::npos, option);
+    }
+
+    struct BadLine {
+        std::vector<std::wstring> args;
+        const char* message;
+    };
+    const BadLine bad[] = {
+        {{L"--frames", L"10", L"--no-such-option"}, "unknown option --no-such-option"},
+        {{L"--initialize-asi", L"3"}, "bad value '3' for --initialize-asi"},
+    };
+    for (const BadLine& line : bad) {
+        ProcessResult run = RunProcess(StandinExe(), line.args, QuickRunMs);
+        REQUIRE(run.started);
+        CHECK(run.exitCode == 2);
+        CHECK_MESSAGE(run.output.find(line.message) != std::string::npos, run.output);
+    }
+}
+
+TEST_CASE("stand-in: without plug-ins the stock camera follows the mouse, the same at any pacing") {
+    TempFolder game(L"standin-stock");
+    REQUIRE(!game.Path().empty());
+    std::string script = "# 30 frames right, then 30 frames of vertical motion\r\n";
+    for (int i = 0; i < 30; ++i) script += "20,0\r\n";
+    for (int i = 0; i < 30; ++i) script += " 0 , -15 \r\n";
+    REQUIRE(WriteWholeFile(game.File(L"mouse.txt"), script));
+
+    std::string tables[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        std::wstring results = game.File(pass == 0 ? L"fast.csv" : L"paced.csv");
+        ProcessResult run = RunProcess(
+            StandinExe(),
+            Join(QuietStartup(), {L"--game-dir", game.Path(), L"--mouse", game.File(L"mouse.txt"), L"--results",
+                                  results, L"--frame-sleep-ms", pass == 0 ? L"0" : L"7"}),
+            QuickRunMs);
+        REQUIRE(run.started);
+        REQUIRE_MESSAGE(run.exitCode == 0, run.output);
+        REQUIRE(ReadWholeFile(results, tables[pass]));
+    }
+    CHECK_MESSAGE(tables[0] == tables[1], "the engine's values depend on the fixed dt only, not on the pacing");
+
+    Results results = ParseResults(tables[0]);
+    CHECK(results.summary["frames"] == "60");
+    CHECK(results.summary["total_counts_x"] == "600");
+    CHECK(results.summary["total_counts_y"] == "-450");
+    REQUIRE(results.frames.size() == 60);
+    const auto& first = results.frames.front();
+    const auto& turned = results.frames[29];
+    const auto& last = results.frames.back();
+    CHECK(first.at("counts_x") == 20);
+    CHECK(last.at("counts_y") == -15);
+    CHECK_MESSAGE(turned.at("yaw") != first.at("yaw"), "mouse X turns the stock camera");
+    CHECK_MESSAGE(last.at("curve_position") != turned.at("curve_position"), "mouse Y moves the curve position");
+    CHECK(std::atof(results.summary["final_yaw"].c_str()) == last.at("yaw"));
+}
+
+TEST_CASE("stand-in: a plug-in sees the game's start-up, window, keys and focus changes") {
+    TempFolder game(L"standin-probe");
+    REQUIRE(!game.Path().empty());
+    REQUIRE(CopyFileOver(ProbeAsi(), game.File(L"OrvaneStandinProbe.asi")));
+    const std::string ini = "[Fix]\r\nEnabled=1\r\n";
+    REQUIRE(WriteWholeFile(game.File(L"settings.ini"), ini));
+
+    // F9 is pressed while the other program's window has the foreground, F8 after the game has it back.
+    ProcessResult run = RunProcess(
+        StandinExe(),
+        {L"--game-dir", game.Path(), L"--ini", game.File(L"settings.ini"), L"--initialize-asi", L"2",
+         L"--patch-getcursorpos", L"2", L"--mouse-const", L"5,0", L"--frames", L"30", L"--focus-away",
+         L"1000:5000", L"--key", L"0x78@5000", L"--key", L"0x77@8000", L"--run-ms", L"11000", L"--results",
+         game.File(L"results.csv"), L"--verbose"},
+        FullRunMs);
+    REQUIRE(run.started);
+    REQUIRE_MESSAGE(run.exitCode == 0, run.output);
+
+    std::string copiedIni;
+    CHECK(ReadWholeFile(game.File(L"orvane-raw-mouse-fix.ini"), copiedIni));
+    CHECK(copiedIni == ini);
+    std::string resultsText;
+    REQUIRE(ReadWholeFile(game.File(L"results.csv"), resultsText));
+    Results results = ParseResults(resultsText);
+    CHECK(results.summary["frames"] == "30");
+    CHECK(results.summary["total_counts_x"] == "150");
+
+    std::string probeText;
+    REQUIRE(ReadWholeFile(game.File(L"standin-probe.txt"), probeText));
+    INFO(probeText);
+    INFO(run.output);
+    auto probe = ParseProbe(probeText);
+    CHECK(probe["attach"] == "1");
+    CHECK(probe["initialize_asi_calls"] == "2");
+    CHECK(probe.count("clr_ms") == 1);
+    CHECK(probe.count("d3d9_ms") == 1);
+    CHECK(probe.count("di_mouse_ms") == 1);
+    CHECK(probe["window_class"] == "OrvaneStandinWindow");
+    CHECK(probe["window_title"] == WideToUtf8Text(L"Orvane Stand-in \u2013 Spielfenster \u00C4\u00D6\u00DC \u03A9"));
+    CHECK(probe["window_client"] == "640x480");
+    CHECK(probe["window_foreground"] == "1");
+    REQUIRE(probe.count("cursor_bytes_2") == 1);
+    CHECK(probe.count("cursor_bytes_3") == 0);
+    CHECK(probe["cursor_bytes_1"].substr(0, 2) == "E9");
+    CHECK(probe["cursor_bytes_2"].substr(0, 2) == "E9");
+    CHECK(probe["cursor_bytes_1"] != probe["cursor_bytes_2"]);
+    CHECK(ProbeEntries(probe, "focus_") == "ours; away; ours");
+    CHECK(ProbeEntries(probe, "key_") == "0x78 away; 0x77 ours");
+    CHECK(probe["detach"] == "process exit");
+}
