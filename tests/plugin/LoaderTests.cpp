@@ -1,0 +1,108 @@
+// The built plug-in loaded by a minimal ASI loader in its own process, as a game's loader would.
+#include <doctest/doctest.h>
+
+#include "PluginLog.h"
+#include "TestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD LoaderTimeoutMs = 90000;
+constexpr char QuickIni[] = "[Probe]\r\nMonitorSeconds=0\r\n";
+
+std::wstring LoaderExe() { return BuildFile(L"tests\\asi_loader.exe"); }
+
+// A plug-in folder with the built .asi and an INI file in it.
+std::wstring InstallPlugin(const TempFolder& folder, const std::string& ini) {
+    const std::wstring asi = folder.File(L"OrvaneRawMouseFix.asi");
+    REQUIRE(CopyFileOver(WindowsPath(ORVANE_ASI_PATH), asi));
+    REQUIRE(WriteWholeFile(folder.File(L"orvane-raw-mouse-fix.ini"), ini));
+    return asi;
+}
+
+ProcessResult RunLoader(const std::wstring& asi, const std::vector<std::wstring>& extra) {
+    std::vector<std::wstring> args{asi};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunProcess(LoaderExe(), args, LoaderTimeoutMs);
+}
+
+}  // namespace
+
+TEST_CASE("loaded by a loader: banner, attach lines, one InitializeASI line, monitor end and unload") {
+    TempFolder folder(L"loader");
+    const std::wstring asi = InstallPlugin(folder, QuickIni);
+    const std::wstring log = folder.File(L"orvane-raw-mouse-fix.log");
+    const std::vector<std::wstring> run{L"--init", L"2", L"--wait-for", log, L"monitor: done", L"--free"};
+
+    ProcessResult first = RunLoader(asi, run);
+    REQUIRE(first.exitCode == 0);
+    ProcessResult second = RunLoader(asi, {L"--wait-for", log, L"monitor: done", L"--free"});
+    REQUIRE(second.exitCode == 0);
+
+    const std::vector<std::string> lines = LogMessages(log);
+    REQUIRE(lines.size() > 20);
+    // Each run opens with an empty line and its banner; the second run appended to the first.
+    CHECK(lines[0].empty());
+    CHECK(lines[1].rfind("=== OrvaneRawMouseFix 1.0.1 (raw mouse camera) ", 0) == 0);
+    CHECK(lines[1].find(" pid ") != std::string::npos);
+    CHECK(lines[1].size() >= 4);
+    CHECK(lines[1].compare(lines[1].size() - 4, 4, " ===") == 0);
+    CHECK(CountStartingWith(lines, "=== OrvaneRawMouseFix 1.0.1") == 2);
+
+    const std::string pluginPath = WideToUtf8Text(asi);
+    CHECK(lines[2] == "attach: plugin " + pluginPath);
+    CHECK(lines[3] == "attach: process " + WideToUtf8Text(LoaderExe()));
+    const char* modules[] = {"dinput8.dll ", "winmm.dll ", "version.dll ", "d3d9.dll ", "mscoree.dll ",
+                             "mscorwks.dll ", "clr.dll "};
+    for (int i = 0; i < 7; ++i) CHECK(lines[4 + i].rfind(std::string("attach: ") + modules[i], 0) == 0);
+
+    CHECK(CountStartingWith(lines, "InitializeASI: called by the loader") == 1);  // two calls, one line
+    CHECK(FindLine(lines, "monitor: started (Fix Enabled=1 Hotkeys=1 Diagnostics=0; InitializeASI called: ") > 0);
+    CHECK(FindLine(lines, "exe: unknown executable or build: the fix stays off, no game memory is read") > 0);
+    CHECK(CountStartingWith(lines, "signature ") == 0);
+    CHECK(CountStartingWith(lines, "monitor: done") == 2);
+    CHECK(CountStartingWith(lines, "detach: FreeLibrary") == 2);
+    // The second run never called InitializeASI: its monitor says so.
+    const int secondRun = FindLine(lines, "=== OrvaneRawMouseFix", 2);
+    REQUIRE(secondRun > 0);
+    CHECK(FindLine(lines, "monitor: started (Fix Enabled=1 Hotkeys=1 Diagnostics=0; InitializeASI called: not yet)",
+                   secondRun) > secondRun);
+    CHECK(lines.back() == "detach: FreeLibrary");
+}
+
+TEST_CASE("a folder that cannot take the log: the log goes under LOCALAPPDATA, the INI still comes from the plug-in") {
+    TempFolder folder(L"fallback");
+    TempFolder appData(L"appdata");
+    const std::wstring asi = InstallPlugin(folder, "[Probe]\r\nMonitorSeconds=0\r\n[Sensitivity]\r\nGlobal=2.5\r\n");
+    // A folder in the way of the log file makes it impossible to open in the plug-in's folder.
+    REQUIRE(CreateDirectoryW(folder.File(L"orvane-raw-mouse-fix.log").c_str(), nullptr));
+    const std::wstring fallbackLog = appData.Path() + L"\\OrvaneRawMouseFix\\orvane-raw-mouse-fix.log";
+
+    ProcessResult run = RunLoader(asi, {L"--env", L"LOCALAPPDATA=" + appData.Path(), L"--wait-for", fallbackLog,
+                                        L"monitor: done", L"--free"});
+    REQUIRE(run.exitCode == 0);
+    const std::vector<std::string> lines = LogMessages(fallbackLog);
+    CHECK(FindLine(lines, "attach: plugin " + WideToUtf8Text(asi)) > 0);
+    CHECK(FindLine(lines, "config: Global=2.500 ") > 0);
+    CHECK(lines.back() == "detach: FreeLibrary");
+}
+
+TEST_CASE("[Log] Enable=0: the switch-off line is the last line of the run") {
+    TempFolder folder(L"logoff");
+    const std::wstring asi = InstallPlugin(folder, "[Log]\r\nEnable=0\r\n[Probe]\r\nMonitorSeconds=0\r\n");
+    const std::wstring log = folder.File(L"orvane-raw-mouse-fix.log");
+    ProcessResult run = RunLoader(asi, {L"--init", L"1", L"--wait-for", log, L"log: disabled by [Log] Enable=0"});
+    REQUIRE(run.exitCode == 0);
+    Sleep(500);  // the monitor goes on silently and ends; the process exit follows without a line
+
+    const std::vector<std::string> lines = LogMessages(log);
+    REQUIRE(lines.size() >= 12);
+    CHECK(lines[2].rfind("attach: plugin ", 0) == 0);
+    CHECK(lines.back() == "log: disabled by [Log] Enable=0");
+    // Only the attach lines and, if the loader was first, its InitializeASI line come before it.
+    CHECK(FindLine(lines, "monitor:") == -1);
+    CHECK(FindLine(lines, "config:") == -1);
+    CHECK(FindLine(lines, "detach:") == -1);
+}
