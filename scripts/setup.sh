@@ -47,16 +47,31 @@ else
   say "         already registered"
 fi
 
+say "step 3/4: Xvfb display"
+DISPLAY_NUM="${ORVANE_DISPLAY:-:77}"
+export DISPLAY="$DISPLAY_NUM"  # Wine records a failed display driver in the prefix: never start it without one
+n="${DISPLAY_NUM#:}"
+lock_pid=$(tr -d ' ' < "/tmp/.X${n}-lock" 2>/dev/null || true)
+if [ -n "$lock_pid" ] && kill -0 "$lock_pid" 2>/dev/null; then
+  say "         Xvfb already running on $DISPLAY_NUM"
+else
+  # A lock or socket left by an Xvfb that is gone would stop a new one from starting.
+  rm -f "/tmp/.X${n}-lock" "/tmp/.X11-unix/X${n}"
+  (setsid Xvfb "$DISPLAY_NUM" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 </dev/null &)
+  for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X${n}" ] && break; sleep 0.1; done
+  [ -e "/tmp/.X11-unix/X${n}" ] || { say "Xvfb did not start"; exit 1; }
+  say "         started Xvfb on $DISPLAY_NUM"
+fi
 export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-orvane}"
 export WINEARCH=win32
 export WINEDEBUG=-all
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  say "step 3/4: creating the 32-bit Wine prefix $WINEPREFIX (about a minute under emulation)"
+  say "step 4/4: creating the 32-bit Wine prefix $WINEPREFIX (about a minute under emulation)"
   wineboot --init >/dev/null 2>&1 </dev/null || true
   wineserver -w >/dev/null 2>&1 || true
   [ -f "$WINEPREFIX/system.reg" ] || { say "Wine prefix creation failed"; exit 1; }
 else
-  say "step 3/4: Wine prefix $WINEPREFIX already exists"
+  say "step 4/4: Wine prefix $WINEPREFIX already exists"
 fi
 # A crashing test program must end, not wait for ever in Wine's interactive debugger.
 if grep -q '"Debugger"="winedbg' "$WINEPREFIX/system.reg" 2>/dev/null; then
@@ -65,13 +80,4 @@ if grep -q '"Debugger"="winedbg' "$WINEPREFIX/system.reg" 2>/dev/null; then
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0 /f >/dev/null 2>&1 </dev/null || true
 fi
 
-say "step 4/4: Xvfb display"
-DISPLAY_NUM="${ORVANE_DISPLAY:-:77}"
-if ! xdpyinfo -display "$DISPLAY_NUM" >/dev/null 2>&1 && ! [ -e "/tmp/.X11-unix/X${DISPLAY_NUM#:}" ]; then
-  (Xvfb "$DISPLAY_NUM" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &)
-  for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X${DISPLAY_NUM#:}" ] && break; sleep 0.1; done
-  say "         started Xvfb on $DISPLAY_NUM"
-else
-  say "         Xvfb already running on $DISPLAY_NUM"
-fi
 say "done"

@@ -21,8 +21,12 @@ namespace standin {
 namespace {
 
 constexpr uint32_t PageSize = 0x1000;
-constexpr uint32_t ArenaSize = 16u << 20;   // about 3 MB used with farAimNames
-constexpr uint32_t SlotReserve = 20u << 20;   // slot array reservation (a bound that reads beyond faults)
+// The stand-in's 35 MB image leaves Wine little address space: d3d9 (wined3d) and the window fail
+// to load beside a plug-in's thread when the arena takes more than the tables need.
+constexpr uint32_t ArenaSize = 1u << 20;     // the default tables use well under 1 MB
+constexpr uint32_t FarArenaSize = 4u << 20;  // about 3 MB used with farAimNames
+uint32_t ArenaBytes = ArenaSize;             // the arena of this build
+constexpr uint32_t SlotGuardBytes = 0x10000;  // reserved, never committed, after the slot array: reads beyond fault
 constexpr int FarNameIndex = 50001;
 
 const char* const DumpClassNames[] = {
@@ -61,7 +65,7 @@ Builder* B = nullptr;   // during BuildEngineData only
 
 uint32_t Alloc(uint32_t size, uint32_t align = 8) {
     const uint32_t at = (B->used + align - 1) & ~(align - 1);
-    if (at + size > ArenaSize) return 0;
+    if (at + size > ArenaBytes) return 0;
     B->used = at + size;
     return AddressOf(B->arena) + at;
 }
@@ -352,7 +356,7 @@ bool BuildObjects(const ImageOptions& options, TableDamageSetup* damage) {
     o.nameIndexTakedown = Field<int32_t>(o.takedownClass, ObjNameIndex);
     Engine.nameIndexStickRight = Name("Gamepad_RightStick_Right");
     Engine.nameIndexStickUp = Name("Gamepad_RightStick_Up");
-    return B->used < ArenaSize;
+    return B->used < ArenaBytes;
 }
 
 bool PublishTables(TableDamageSetup* damage) {
@@ -362,7 +366,8 @@ bool PublishTables(TableDamageSetup* damage) {
     std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(namesData)), B->names.data(), nameBytes);
 
     const uint32_t slotBytes = static_cast<uint32_t>(B->slots.size() * 4);
-    void* reserved = VirtualAlloc(nullptr, SlotReserve, MEM_RESERVE, PAGE_NOACCESS);
+    const uint32_t slotPages = (slotBytes + PageSize - 1) & ~(PageSize - 1);
+    void* reserved = VirtualAlloc(nullptr, slotPages + SlotGuardBytes, MEM_RESERVE, PAGE_NOACCESS);
     void* slots = reserved ? VirtualAlloc(reserved, slotBytes, MEM_COMMIT, PAGE_READWRITE) : nullptr;
     if (!slots) return false;
     std::memcpy(slots, B->slots.data(), slotBytes);
@@ -388,7 +393,8 @@ bool PublishTables(TableDamageSetup* damage) {
 }  // namespace
 
 bool BuildEngineData(const ImageOptions& options) {
-    void* arena = VirtualAlloc(nullptr, ArenaSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    ArenaBytes = options.farAimNames ? FarArenaSize : ArenaSize;
+    void* arena = VirtualAlloc(nullptr, ArenaBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!arena) {
         SetImageError("engine data: no memory for the object arena");
         return false;
