@@ -79,5 +79,12 @@ if grep -q '"Debugger"="winedbg' "$WINEPREFIX/system.reg" 2>/dev/null; then
   wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 </dev/null || true
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0 /f >/dev/null 2>&1 </dev/null || true
 fi
+# The stand-in game loads a d3d9.dll of its own; Wine would otherwise substitute its builtin one,
+# whose 20 MB of Direct3D do not fit beside the stand-in's image under emulation.
+if ! grep -q 'AppDefaults\\\\OrvaneStandin.exe\\\\DllOverrides' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  say "         the stand-in game uses its own d3d9.dll"
+  wine reg add 'HKCU\Software\Wine\AppDefaults\OrvaneStandin.exe\DllOverrides' /v d3d9 /t REG_SZ /d native /f \
+    >/dev/null 2>&1 </dev/null || true
+fi
 
 say "done"

@@ -62,3 +62,11 @@ bool BringToForeground(HWND window) {
     SetFocus(window);
     return GetForegroundWindow() == window;
 }
+
+void PrepareWindowSystem() {
+    LoadLibraryW(L"ole32.dll");
+    LoadLibraryW(L"imm32.dll");
+    // A message-only window brings up the display driver; EnumWindows never reports it.
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    if (probe != nullptr) DestroyWindow(probe);
+}

@@ -9,6 +9,10 @@ constexpr const wchar_t* GameWindowTitle = L"Orvane Stand-in \u2013 Spielfenster
 constexpr int GameClientWidth = 640;
 constexpr int GameClientHeight = 480;
 
+// Loads what the window system needs while the address space still has room: Wine under emulation
+// leaves a process little of it, and once the image, the engine and a plug-in's buffers are in, a
+// late first window can fail to load its COM and IME modules and abort the process.
+void PrepareWindowSystem();
 // Registers the class (once) and creates and shows the window with a 640x480 client area.
 HWND CreateGameWindow(const wchar_t* title);
 // Dispatches every queued message of this thread, then waits at most waitMs for new ones.

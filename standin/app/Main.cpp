@@ -31,6 +31,7 @@ constexpr int SecondPatchAfterMs = 300;     // gap between the two GetCursorPos 
 constexpr int WindowOnlyDefaultMs = 5000;   // lifetime of a --window-only process without --run-ms
 constexpr int FocusThiefMarginMs = 10000;   // the focus window's own limit beyond its planned end
 constexpr const wchar_t* ClrModuleName = L"clr.dll";
+constexpr const wchar_t* D3d9ModuleName = L"d3d9.dll";  // the stand-in's own, loaded by full path
 constexpr const wchar_t* FocusWindowTitle = L"Orvane Stand-in \u2013 other program";
 
 enum class EventKind { LoadClr, LoadD3d9, CreateWindow, PatchCursor, DirectInputMouse, KeyDown, KeyUp, FocusAway };
@@ -70,6 +71,15 @@ std::vector<TimedEvent> BuildTimeline(const StandinOptions& options) {
     return events;
 }
 
+// Wine under emulation leaves a process only about 120 MB to allocate from; this tells how much a run
+// left, by reserving 1 MB blocks until none is left and giving them back.
+unsigned FreeAddressSpaceMb() {
+    std::vector<void*> blocks;
+    while (void* block = VirtualAlloc(nullptr, 1u << 20, MEM_RESERVE, PAGE_NOACCESS)) blocks.push_back(block);
+    for (void* block : blocks) VirtualFree(block, 0, MEM_RELEASE);
+    return static_cast<unsigned>(blocks.size());
+}
+
 void LoadByPath(const std::wstring& path, const char* what) {
     HMODULE module = LoadLibraryW(path.c_str());
     if (module == nullptr) {
@@ -85,7 +95,7 @@ void Fire(const TimedEvent& event, RunState& state) {
             LoadByPath(ExeFolder() + L"\\" + ClrModuleName, "CLR module");
             break;
         case EventKind::LoadD3d9:
-            LoadByPath(L"d3d9.dll", "d3d9.dll");
+            LoadByPath(ExeFolder() + L"\\" + D3d9ModuleName, "d3d9.dll");
             break;
         case EventKind::CreateWindow:
             state.window = CreateGameWindow(GameWindowTitle);
@@ -200,11 +210,12 @@ int Run(int argc, wchar_t** argv) {
         Fail("%s: %s", Utf8(options.mouseFile).c_str(), error.c_str());
         return ExitBadCommandLine;
     }
+    Step("memory: %u MB of address space free before the image is built", FreeAddressSpaceMb());
     if (!PrepareHostImage(options, error)) {
         Fail("host image: %s", error.c_str());
         return ExitNoImage;
     }
-    Step("image: built");
+    Step("image: built, %u MB of address space left", FreeAddressSpaceMb());
     if (!LoadPlugins(options)) return ExitNoResults;
 
     RunState state;
@@ -241,7 +252,8 @@ int Run(int argc, wchar_t** argv) {
     if (!options.resultsFile.empty()) {
         written = WriteResults(options.resultsFile, GameRecords(), ReadCameraValues(), ReadEngineCounts());
     }
-    Step("exit: %u frames", static_cast<unsigned>(GameRecords().size()));
+    Step("exit: %u frames, %u MB of address space still free", static_cast<unsigned>(GameRecords().size()),
+         FreeAddressSpaceMb());
     return written ? ExitDone : ExitNoResults;
 }
 
@@ -249,6 +261,7 @@ int Run(int argc, wchar_t** argv) {
 
 int main() {
     StartClock();
+    PrepareWindowSystem();
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (argv == nullptr) {

@@ -19,7 +19,10 @@ function(orvane_reference_layout target)
     -Wl,--image-base,0x400000
     -Wl,--disable-dynamicbase
     -Wl,--disable-reloc-section
-    -Wl,--gc-sections)
+    -Wl,--gc-sections
+    # Wine under qemu leaves a process only about 120 MB of free address space, and the image takes
+    # 35 MB of it: every thread (the game's, a plug-in's) reserves this much stack, not the default 2 MB.
+    -Wl,--stack,0x80000)
   if(layout_UPPER_WINDOW)
     target_link_options(${target} PRIVATE -Wl,-Ttext=0x5D1000)
   endif()

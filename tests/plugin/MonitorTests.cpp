@@ -1,0 +1,162 @@
+// The plug-in's monitor inside the stand-in game: what it logs as the game starts up, how the build
+// check gates it, and the developer trace fed by the marker key.
+#include <doctest/doctest.h>
+
+#include "PluginLog.h"
+#include "TestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD GameTimeoutMs = 180000;  // every Windows instruction is emulated here
+
+struct GameRun {
+    TempFolder folder{L"game"};
+    ProcessResult process;
+    std::vector<std::string> log;
+    std::wstring File(const wchar_t* name) const { return folder.File(name); }
+};
+
+// Installs the built plug-in with the INI into a fresh game folder and runs the stand-in there.
+void RunGame(GameRun& run, const std::string& ini, std::vector<std::wstring> args) {
+    REQUIRE(CopyFileOver(WindowsPath(ORVANE_ASI_PATH), run.File(L"OrvaneRawMouseFix.asi")));
+    REQUIRE(WriteWholeFile(run.File(L"orvane-raw-mouse-fix.ini"), ini));
+    args.insert(args.begin(), {L"--game-dir", run.folder.Path(), L"--verbose"});
+    run.process = RunProcess(BuildFile(L"standin\\app\\OrvaneStandin.exe"), args, GameTimeoutMs);
+    REQUIRE(run.process.started);
+    INFO(run.process.output);
+    REQUIRE(!run.process.timedOut);
+    run.log = LogMessages(run.File(L"orvane-raw-mouse-fix.log"));
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    return text;
+}
+
+}  // namespace
+
+TEST_CASE("monitor in the game: start lines in order, each start-up milestone once, then done") {
+    GameRun run;
+    RunGame(run, "[Probe]\r\nMonitorSeconds=4\r\nModuleListAtSeconds=2\r\n",
+            {L"--patch-getcursorpos", L"2", L"--frames", L"60", L"--run-ms", L"7500"});
+    const auto& log = run.log;
+    INFO(Joined(log));
+
+    const int started = FindLine(log, "monitor: started (Fix Enabled=1 Hotkeys=1 Diagnostics=0; InitializeASI called: ");
+    const int exe = FindLine(log, "exe: base=00400000 timestamp=0x52B0847E sizeOfImage=0x02346000 machine=0x014C");
+    const int reference = FindLine(log, "exe: reference build (Steam Prastel Edition, 2013-12-17)");
+    const int allMatch = FindLine(log, "signatures: all match");
+    const int config = FindLine(log, "config: DirectCamera=1 ");
+    const int fix = FindLine(log, "fix: ");
+    REQUIRE(started > 0);
+    CHECK(started < exe);
+    CHECK(exe < reference);
+    CHECK(reference < allMatch);
+    CHECK(allMatch - reference == 37);
+    CHECK(CountStartingWith(log, "signature ok ") == 36);
+    CHECK(allMatch < config);
+    CHECK(log[config + 1].rfind("config: Global=1.000 ", 0) == 0);
+    CHECK(config < fix);
+
+    const char* once[] = {
+        "milestone: InitializeASI has been called",
+        "milestone: CLR runtime loaded",
+        "milestone: d3d9.dll loaded",
+        "milestone: game window ",
+        "milestone: game window title ",
+        "milestone: DirectInput mouse device created (",
+        "modules: dinput8.dll ",
+    };
+    for (const char* head : once) {
+        CAPTURE(head);
+        const int at = FindLine(log, head);
+        CHECK(at > fix);
+        CHECK(CountStartingWith(log, head) == (std::string(head) == "milestone: game window " ? 2 : 1));
+    }
+    const int window = FindLine(log, "milestone: game window ");
+    REQUIRE(window > 0);
+    CHECK(log[window].find(" client 640x480 class OrvaneStandinWindow") != std::string::npos);
+    CHECK(log[window + 1] ==
+          "milestone: game window title " + WideToUtf8Text(L"Orvane Stand-in \u2013 Spielfenster \u00C4\u00D6\u00DC \u03A9"));
+    CHECK(FindLine(log, "milestone: DirectInput mouse device created (") ==
+          FindLine(log, "milestone: DirectInput mouse device created (0"));
+    CHECK(log[FindLine(log, "milestone: DirectInput mouse device created (")].find("): engine client initialized") !=
+          std::string::npos);
+
+    // The game patches GetCursorPos twice: two lines, the second with the newer bytes.
+    const int firstPatch = FindLine(log, "milestone: User32!GetCursorPos patched (game's EasyHook): ");
+    const int secondPatch = FindLine(log, "milestone: User32!GetCursorPos patched (game's EasyHook): ", firstPatch + 1);
+    REQUIRE(firstPatch > 0);
+    REQUIRE(secondPatch > firstPatch);
+    CHECK(log[firstPatch] != log[secondPatch]);
+    CHECK(log[firstPatch].find("(game's EasyHook): E9 ") != std::string::npos);
+
+    const int named = FindLine(log, "modules: dinput8.dll ");
+    REQUIRE(named > 0);
+    CHECK(log[named + 3].rfind("modules: d3d9.dll     ", 0) == 0);
+    CHECK(log[named + 3].find("(not loaded)") == std::string::npos);
+    CHECK(log[named + 6].find("clr.dll") != std::string::npos);
+    CHECK(log[named + 7].rfind("modules: ", 0) == 0);  // the snapshot, or its failure line under emulation
+
+    // Nothing keeps this monitor: it ends right after the watch, without the watch line.
+    const int done = FindLine(log, "monitor: done");
+    CHECK(done > secondPatch);
+    CHECK(FindLine(log, "monitor: start-up watch done") == -1);
+    CHECK(FindLine(log, "dev: trace") == -1);
+}
+
+TEST_CASE("a build that fails verification: no DirectInput milestone, no trace, no fix line") {
+    GameRun run;
+    RunGame(run, "[Probe]\r\nMonitorSeconds=3\r\n[Fix]\r\nEnabled=1\r\n[Dev]\r\nTrace=1\r\n",
+            {L"--corrupt-row", L"7", L"--frames", L"30", L"--run-ms", L"6000"});
+    const auto& log = run.log;
+    INFO(Joined(log));
+
+    CHECK(CountStartingWith(log, "signature ok ") == 35);
+    CHECK(FindLine(log, "signature FAIL 0x0158EA41 mouse Y InputAxis(MouseY, counts, dt, bGamepad=0)") > 0);
+    CHECK(FindLine(log, "signatures: MISMATCH: the fix stays off (fail closed)") > 0);
+    CHECK(FindLine(log, "config: Global=") > 0);
+    CHECK(FindLine(log, "fix:") == -1);
+    CHECK(FindLine(log, "dev: trace") == -1);
+    CHECK_FALSE(FileExists(run.File(L"orvane-trace.csv")));
+    CHECK(FindLine(log, "milestone: DirectInput") == -1);
+    // Milestones that read no game memory still come.
+    CHECK(FindLine(log, "milestone: CLR runtime loaded") > 0);
+    CHECK(FindLine(log, "milestone: d3d9.dll loaded") > 0);
+    CHECK(FindLine(log, "milestone: game window ") > 0);
+    CHECK(FindLine(log, "monitor: done") > 0);
+}
+
+TEST_CASE("marker key: one marker per press, none while another program has the focus, traced as kind 9") {
+    GameRun run;
+    // F7 is pressed once, then held for a long time, then pressed while the other window is in front.
+    RunGame(run, "[Probe]\r\nMonitorSeconds=2\r\n[Dev]\r\nTrace=1\r\nMarkerKey=F7\r\n",
+            {L"--frames", L"30", L"--key", L"0x76@3000", L"--key-hold", L"0x76@4500:1500", L"--focus-away",
+             L"7000:3000", L"--key", L"0x76@8500", L"--run-ms", L"11000"});
+    const auto& log = run.log;
+    INFO(Joined(log));
+    INFO(run.process.output);
+
+    CHECK(FindLine(log, "dev: trace started (orvane-trace.csv)") > 0);
+    CHECK(CountStartingWith(log, "dev: marker") == 2);
+    // The marker key keeps the monitor resident: it writes the watch line instead of ending.
+    CHECK(FindLine(log, "monitor: start-up watch done (window yes, d3d9 yes, CLR yes, DI mouse yes, InitializeASI yes)") > 0);
+    CHECK(FindLine(log, "monitor: done") == -1);
+
+    std::string trace;
+    REQUIRE(ReadWholeFile(run.File(L"orvane-trace.csv"), trace));
+    const std::vector<std::string> lines = SplitCrLf(trace);
+    REQUIRE(lines.size() == 8);
+    CHECK(lines[0] == "# OrvaneRawMouseFix dev trace. Columns: t_ms,kind,a,b,f0..f7");
+    for (int i = 1; i < 6; ++i) CHECK(lines[i].rfind("# kind ", 0) == 0);
+    for (int i = 6; i < 8; ++i) {
+        const size_t comma = lines[i].find(',');
+        REQUIRE(comma != std::string::npos);
+        CHECK(lines[i].substr(comma) == ",9,0x1,0,0,0,0,0,0,0,0,0");
+        CHECK(lines[i][comma - 4] == '.');  // milliseconds with three decimals
+    }
+}
