@@ -76,6 +76,7 @@ fi
 # A crashing test program must end, not wait for ever in Wine's interactive debugger.
 if grep -q '"Debugger"="winedbg' "$WINEPREFIX/system.reg" 2>/dev/null; then
   say "         turning off Wine's crash debugger"
+  changed_registry=1
   wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 </dev/null || true
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0 /f >/dev/null 2>&1 </dev/null || true
 fi
@@ -83,8 +84,11 @@ fi
 # whose 20 MB of Direct3D do not fit beside the stand-in's image under emulation.
 if ! grep -q 'AppDefaults\\\\OrvaneStandin.exe\\\\DllOverrides' "$WINEPREFIX/user.reg" 2>/dev/null; then
   say "         the stand-in game uses its own d3d9.dll"
+  changed_registry=1
   wine reg add 'HKCU\Software\Wine\AppDefaults\OrvaneStandin.exe\DllOverrides' /v d3d9 /t REG_SZ /d native /f \
     >/dev/null 2>&1 </dev/null || true
 fi
+# Registry changes reach the prefix's files only when the server saves them on its way out.
+if [ "${changed_registry:-0}" = 1 ]; then timeout 120 wineserver -w >/dev/null 2>&1 || true; fi
 
 say "done"

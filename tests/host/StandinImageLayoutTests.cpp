@@ -244,7 +244,9 @@ TEST_CASE("stand-in image: hostile table options do what they say and are undone
 
     SUBCASE("the slot array really ends where the true count says") {
         const uint32_t slots = HostAt<uint32_t>(0x242B984);
-        CHECK(ProtectionAt(slots + 0x1000000 - 4) == 0);   // reserved, not committed
+        const uint32_t end = (slots + static_cast<uint32_t>(slotCount) * 4 + 0xFFF) & ~0xFFFu;
+        CHECK(ProtectionAt(end - 4) != 0);  // the last slot is committed
+        CHECK(ProtectionAt(end) == 0);      // the page after it is reserved, not committed
     }
 
     SUBCASE("null and garbage entries, unreadable pages") {
