@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../unit/LogCapture.h"
+#include "LogCapture.h"
 #include "HostImage.h"
 #include "verify/BuildVerification.h"
 

@@ -62,7 +62,10 @@ TEST_CASE("loaded by a loader: banner, attach lines, one InitializeASI line, mon
     CHECK(FindLine(lines, "monitor: started (Fix Enabled=1 Hotkeys=1 Diagnostics=0; InitializeASI called: ") > 0);
     CHECK(FindLine(lines, "exe: unknown executable or build: the fix stays off, no game memory is read") > 0);
     CHECK(CountStartingWith(lines, "signature ") == 0);
+    // MonitorSeconds=0 and nothing to keep it: the first pass ends the monitor, with no watch at all.
     CHECK(CountStartingWith(lines, "monitor: done") == 2);
+    CHECK(FindLine(lines, "milestone:") == -1);
+    CHECK(FindLine(lines, "monitor: start-up watch done") == -1);
     CHECK(CountStartingWith(lines, "detach: FreeLibrary") == 2);
     // The second run never called InitializeASI: its monitor says so.
     const int secondRun = FindLine(lines, "=== OrvaneRawMouseFix", 2);

@@ -31,6 +31,17 @@ std::vector<std::string> Complaints(const LogCapture& log) {
     return out;
 }
 
+// expected "" means no complaint line at all; otherwise exactly that one line.
+void CheckOneComplaint(const LogCapture& log, const std::string& expected) {
+    const auto complaints = Complaints(log);
+    if (expected.empty()) {
+        CHECK(complaints.empty());
+        return;
+    }
+    REQUIRE(complaints.size() == 1);
+    CHECK(complaints[0] == expected);
+}
+
 bool SameSettings(const CameraSettings& a, const CameraSettings& b) {
     return a.DirectCamera == b.DirectCamera && a.RawPitch == b.RawPitch && a.WallStop == b.WallStop &&
            a.FollowBehind == b.FollowBehind && a.TiltWhileMoving == b.TiltWhileMoving && a.AvoidWalls == b.AvoidWalls &&
@@ -67,13 +78,7 @@ TEST_CASE("sensitivity numbers: range, trailing text and the complaint line") {
         LoadCameraSettings(s);
         CHECK(s.Global == doctest::Approx(c.global));
         CHECK(s.AimX == doctest::Approx(c.aimX));
-        const auto complaints = Complaints(log);
-        if (c.complaint[0] == '\0') {
-            CHECK(complaints.empty());
-        } else {
-            REQUIRE(complaints.size() == 1);
-            CHECK(complaints[0] == c.complaint);
-        }
+        CheckOneComplaint(log, c.complaint);
     }
 }
 
@@ -102,13 +107,7 @@ TEST_CASE("hotkey values: none, F-keys, numbers and the complaint line") {
         LogCapture log;
         UseIni(log, c.ini);
         CHECK(ReadKey(L"Hotkeys", L"ToggleFix", 0x77) == c.expected);
-        const auto complaints = Complaints(log);
-        if (c.complaint[0] == '\0') {
-            CHECK(complaints.empty());
-        } else {
-            REQUIRE(complaints.size() == 1);
-            CHECK(complaints[0] == c.complaint);
-        }
+        CheckOneComplaint(log, c.complaint);
     }
 }
 
