@@ -19,4 +19,14 @@ warm_wine() {
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
 
+# The first window a new prefix shows sets up fonts and the display driver, slowly and with more memory
+# than a game process has to spare under emulation: let a throw-away stand-in run take that cost.
+warm_windows() {
+  echo "[wine] showing one stand-in window to settle the display driver"
+  local empty="$BUILD_DIR/warm-up"
+  mkdir -p "$empty"
+  wine "$BUILD_DIR/standin/app/OrvaneStandin.exe" --game-dir "Z:$empty" --frames 1 --run-ms 2000 \
+    >/dev/null 2>&1 </dev/null || true
+}
+
 stop_wine() { wineserver -k >/dev/null 2>&1 || true; }

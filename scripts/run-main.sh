@@ -8,6 +8,7 @@ source scripts/env.sh
 build_all
 warm_wine
 trap stop_wine EXIT
+warm_windows
 
 game="$BUILD_DIR/main-run"
 rm -rf "$game" && mkdir -p "$game"
