@@ -45,6 +45,7 @@ TEST_CASE("monitor in the game: start lines in order, each start-up milestone on
             {L"--patch-getcursorpos", L"2", L"--frames", L"60", L"--run-ms", L"7500"});
     const auto& log = run.log;
     INFO(Joined(log));
+    INFO(run.process.output);
 
     const int started = FindLine(log, "monitor: started (Fix Enabled=1 Hotkeys=1 Diagnostics=0; InitializeASI called: ");
     const int exe = FindLine(log, "exe: base=00400000 timestamp=0x52B0847E sizeOfImage=0x02346000 machine=0x014C");
@@ -111,10 +112,11 @@ TEST_CASE("monitor in the game: start lines in order, each start-up milestone on
 
 TEST_CASE("a build that fails verification: no DirectInput milestone, no trace, no fix line") {
     GameRun run;
-    RunGame(run, "[Probe]\r\nMonitorSeconds=3\r\n[Fix]\r\nEnabled=1\r\n[Dev]\r\nTrace=1\r\n",
-            {L"--corrupt-row", L"7", L"--frames", L"30", L"--run-ms", L"6000"});
+    RunGame(run, "[Probe]\r\nMonitorSeconds=5\r\n[Fix]\r\nEnabled=1\r\n[Dev]\r\nTrace=1\r\n",
+            {L"--corrupt-row", L"7", L"--frames", L"30", L"--run-ms", L"8000"});
     const auto& log = run.log;
     INFO(Joined(log));
+    INFO(run.process.output);
 
     CHECK(CountStartingWith(log, "signature ok ") == 35);
     CHECK(FindLine(log, "signature FAIL 0x0158EA41 mouse Y InputAxis(MouseY, counts, dt, bGamepad=0)") > 0);
