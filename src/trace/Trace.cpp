@@ -1,6 +1,5 @@
 // Trace state, opening and the push side of the ring.
 #include "trace/Trace.h"
-#include "trace/TraceTestHooks.h"
 #include <cstring>
 
 std::atomic<TraceRecord*> TraceRing{nullptr};
@@ -103,19 +102,4 @@ void TracePush(uint32_t kind, uint32_t a, uint32_t b, const float* values) {
 
 void TraceMarker(uint32_t code) {
     TracePush(TraceMarkerKind, code, 0, nullptr);
-}
-
-void TraceResetForTests() {
-    TraceRecord* ring = TraceRing.exchange(nullptr, std::memory_order_acq_rel);
-    if (ring == nullptr) return;
-    VirtualFree(ring, 0, MEM_RELEASE);
-    DeleteCriticalSection(&TraceLock);
-    if (TraceFile != INVALID_HANDLE_VALUE) CloseHandle(TraceFile);
-    TraceFile = INVALID_HANDLE_VALUE;
-    TraceWriteCount = 0;
-    TraceReadCount = 0;
-    TraceDropCount = 0;
-    TraceStartCounter = 0;
-    TraceFrequency = 0;
-    TraceFlushWrites = 0;
 }
