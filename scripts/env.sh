@@ -30,3 +30,13 @@ warm_windows() {
 }
 
 stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
+
+# What both main scripts do first: install what is missing, build, and bring Wine and its display up
+# (stopped again when the calling script exits).
+prepare_run() {
+  bash scripts/setup.sh
+  build_all
+  warm_wine
+  trap stop_wine EXIT
+  warm_windows
+}

@@ -3,12 +3,8 @@
 # for a few seconds under Wine, then prints the log the plug-in wrote.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
 source scripts/env.sh
-build_all
-warm_wine
-trap stop_wine EXIT
-warm_windows
+prepare_run
 
 game="$BUILD_DIR/main-run"
 rm -rf "$game" && mkdir -p "$game"

@@ -71,8 +71,9 @@ std::vector<TimedEvent> BuildTimeline(const StandinOptions& options) {
     return events;
 }
 
-// Wine under emulation leaves a process only about 120 MB to allocate from; this tells how much a run
-// left, by reserving 1 MB blocks until none is left and giving them back.
+// Wine under emulation leaves a process only about 120 MB to allocate from; this tells how much is
+// left, by reserving 1 MB blocks until none is left and giving them back. Only while this is the
+// process's one thread: the probe briefly leaves nothing for anybody else.
 unsigned FreeAddressSpaceMb() {
     std::vector<void*> blocks;
     while (void* block = VirtualAlloc(nullptr, 1u << 20, MEM_RESERVE, PAGE_NOACCESS)) blocks.push_back(block);
@@ -252,8 +253,7 @@ int Run(int argc, wchar_t** argv) {
     if (!options.resultsFile.empty()) {
         written = WriteResults(options.resultsFile, GameRecords(), ReadCameraValues(), ReadEngineCounts());
     }
-    Step("exit: %u frames, %u MB of address space still free", static_cast<unsigned>(GameRecords().size()),
-         FreeAddressSpaceMb());
+    Step("exit: %u frames", static_cast<unsigned>(GameRecords().size()));
     return written ? ExitDone : ExitNoResults;
 }
 
