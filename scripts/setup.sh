@@ -9,7 +9,7 @@ export DEBIAN_FRONTEND=noninteractive
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-PKGS_NATIVE="g++-mingw-w64-i686 cmake wine wine64 wine64-preloader qemu-user-static xvfb xdotool doctest-dev"
+PKGS_NATIVE="g++-mingw-w64-i686 cmake wine wine64 wine64-preloader xvfb xdotool doctest-dev"
 PKGS_I386="wine32:i386 wine32-preloader:i386"
 
 missing=()
@@ -35,23 +35,50 @@ else
   say "step 1/4: Debian packages already installed"
 fi
 
-say "step 2/4: qemu-i386 binfmt registration (lets the 32-bit Wine run on this 64-bit-only kernel)"
+# Debian 12's own qemu-user (7.2) shares one GDT between all threads of an emulated process, so threads
+# take over each other's TEB and stack; version 8 fixed that. bookworm-backports carries 10.
+say "step 2/4: qemu-user 8 or later from bookworm-backports, and its binfmt registration"
+qemu_major() { { qemu-i386-static --version 2>/dev/null || true; } | sed -n 's/.*version \([0-9]*\)\..*/\1/p' | head -n 1; }
+major=$(qemu_major)
+if [ -z "$major" ] || [ "$major" -lt 8 ]; then
+  backports=/etc/apt/sources.list.d/orvane-bookworm-backports.sources
+  if [ ! -f "$backports" ]; then
+    printf '%s\n' 'Types: deb' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm-backports' \
+      'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' | $SUDO tee "$backports" >/dev/null
+  fi
+  $SUDO apt-get update -q >/dev/null
+  $SUDO apt-get install -y -q --no-install-recommends -t bookworm-backports qemu-user-static >/dev/null
+  major=$(qemu_major)
+  if [ -z "$major" ] || [ "$major" -lt 8 ]; then say "qemu-user-static 8 or later did not install"; exit 1; fi
+fi
+say "         $(qemu-i386-static --version | head -n 1)"
 if [ ! -e /proc/sys/fs/binfmt_misc/register ]; then
   $SUDO mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
 fi
-if [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
+entry=/proc/sys/fs/binfmt_misc/qemu-i386
+# With flag F the kernel keeps the interpreter file it opened at registration: after the package replaced
+# that file, the entry still runs the old binary until it is registered again.
+if [ -e "$entry" ]; then
+  if ! grep -qx 'interpreter /usr/bin/qemu-i386-static' "$entry" \
+     || [ "$(cat /var/lib/orvane-qemu-registered 2>/dev/null)" != "$(stat -L -c %i:%Y /usr/bin/qemu-i386-static)" ]; then
+    echo -1 | $SUDO tee "$entry" >/dev/null
+    say "         removed the old registration"
+  fi
+fi
+if [ ! -e "$entry" ]; then
   printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
     | $SUDO tee /proc/sys/fs/binfmt_misc/register >/dev/null
-  say "         registered"
+  stat -L -c %i:%Y /usr/bin/qemu-i386-static | $SUDO tee /var/lib/orvane-qemu-registered >/dev/null
+  say "         registered /usr/bin/qemu-i386-static"
 else
-  say "         already registered"
+  say "         already registered for this interpreter"
 fi
 
 say "step 3/4: Xvfb display"
 DISPLAY_NUM="${ORVANE_DISPLAY:-:77}"
 export DISPLAY="$DISPLAY_NUM"  # Wine records a failed display driver in the prefix: never start it without one
 n="${DISPLAY_NUM#:}"
-lock_pid=$(tr -d ' ' < "/tmp/.X${n}-lock" 2>/dev/null || true)
+lock_pid=$(tr -d ' ' 2>/dev/null < "/tmp/.X${n}-lock" || true)
 if [ -n "$lock_pid" ] && kill -0 "$lock_pid" 2>/dev/null; then
   say "         Xvfb already running on $DISPLAY_NUM"
 else

@@ -1,9 +1,33 @@
 #include "fix/FixState.h"
+#include "fix/HostObject.h"
 
+#include <windows.h>
 #include <new>
 
 std::atomic<unsigned char> RawCameraEnabled{1};
 std::atomic<const CameraSettings*> CurrentSettings{nullptr};
+
+StockFunctionTable StockFunctions{};
+int64_t FixTimerFrequency = 0;
+
+uint8_t* LastPlayerInput = nullptr;
+int64_t TakenCountSumX = 0;
+int64_t TakenCountSumY = 0;
+double LastTweakYawTime = -1.0;
+double LastAimTime = -1.0;
+double LastTakenXTime = -1.0;
+double LastTakenYTime = -1.0;
+
+CameraInputSlot CameraSlots[CameraSlotCount] = {
+    {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0},
+    {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0},
+    {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0},
+};
+
+const void* FollowOffCamera = nullptr;
+uint8_t FollowOffSavedBit = 0;
+
+FixCounterSet FixCounters;
 
 bool IsRawCameraEnabled() { return RawCameraEnabled.load(std::memory_order_relaxed) != 0; }
 
@@ -15,8 +39,82 @@ void PublishSettings(const CameraSettings& settings) {
     CurrentSettings.store(snapshot, std::memory_order_release);
 }
 
+void StoreStockFunctions() {
+    StockFunctions.AxisAccumulate = HostPointer<AxisAccumulateFn>(StockFunctionAddress::AxisAccumulate);
+    StockFunctions.UpdateInput = HostPointer<UpdateInputFn>(StockFunctionAddress::UpdateInput);
+    StockFunctions.GetTweakYaw = HostPointer<GetTweakYawFn>(StockFunctionAddress::GetTweakYaw);
+    StockFunctions.GetNewCurvePosition = HostPointer<GetNewCurvePositionFn>(StockFunctionAddress::GetNewCurvePosition);
+    StockFunctions.DisguiseDutching = HostPointer<YawDeltaFn>(StockFunctionAddress::DisguiseDutching);
+    StockFunctions.CombatRotation = HostPointer<YawDeltaFn>(StockFunctionAddress::CombatRotation);
+    StockFunctions.InitialRotation = HostPointer<YawDeltaFn>(StockFunctionAddress::InitialRotation);
+    StockFunctions.KismetSetYaw = HostPointer<KismetSetYawFn>(StockFunctionAddress::KismetSetYaw);
+    StockFunctions.ObstructionRotationSpeed =
+        HostPointer<ObstructionRotationSpeedFn>(StockFunctionAddress::ObstructionRotationSpeed);
+}
+
+double NowSeconds() {
+    LARGE_INTEGER count;
+    QueryPerformanceCounter(&count);
+    return static_cast<double>(count.QuadPart) / static_cast<double>(FixTimerFrequency);
+}
+
+CameraInputSlot& FindCameraSlot(const void* camera, double now) {
+    int candidate = 0;
+    for (int i = 0; i < CameraSlotCount; ++i) {
+        CameraInputSlot& slot = CameraSlots[i];
+        if (slot.SlotCamera == camera) {
+            if (now - slot.SlotLastSeen > CameraSlotIdleSeconds) {
+                slot.SlotBaseX = TakenCountSumX;
+                slot.SlotBaseY = TakenCountSumY;
+                slot.SlotYawRemainder = 0.0;
+            }
+            slot.SlotLastSeen = now;
+            return slot;
+        }
+        if (slot.SlotLastSeen < CameraSlots[candidate].SlotLastSeen) candidate = i;
+    }
+    CameraInputSlot& slot = CameraSlots[candidate];
+    slot = CameraInputSlot{camera, now, TakenCountSumX, TakenCountSumY, 0.0, 0.0};
+    return slot;
+}
+
+double AxisInvertFactor(int axis) {
+    if (LastPlayerInput == nullptr) return 1.0;
+    const uint32_t bools = HostFieldValue<uint32_t>(LastPlayerInput, PlayerInputField::InputBools);
+    const uint32_t bit = axis == AxisX ? PlayerInputField::InvertXBit : PlayerInputField::InvertYBit;
+    return (bools & bit) != 0 ? -1.0 : 1.0;
+}
+
+double RotationUnitsPerCount(const CameraSettings& settings, int axis) {
+    double slider = 1.0;
+    if (settings.UseGameSlider && LastPlayerInput != nullptr) {
+        const void* owner = HostFieldValue<const void*>(LastPlayerInput, PlayerInputField::Outer);
+        if (owner != nullptr) {
+            const float value = HostFieldValue<float>(owner, PlayerInputField::OuterMouseSlider);
+            if (value > 0.01f && value < 20.0f) slider = value;  // a NaN fails both
+        }
+    }
+    FixCounters.SliderFactor.store(slider, std::memory_order_relaxed);
+    const double sensitivity = axis == AxisX ? settings.X : settings.Y;
+    return ((settings.Global * RotationUnitsPerBaseCount) * sensitivity) * slider;
+}
+
 void ResetDiagSnapshot(DiagSnapshot& snapshot) {
     snapshot = DiagSnapshot{};
     snapshot.SliderFactor = 1.0;
     snapshot.AimZoom = 1.0;
+}
+
+void TakeDiagSnapshot(DiagSnapshot& snapshot) {
+    snapshot.CountsTakenX = FixCounters.CountsTakenX.load(std::memory_order_relaxed);
+    snapshot.CountsTakenY = FixCounters.CountsTakenY.load(std::memory_order_relaxed);
+    snapshot.MouseEventsLeftNative = FixCounters.MouseEventsLeftNative.load(std::memory_order_relaxed);
+    snapshot.ChaseFrames = FixCounters.ChaseFrames.load(std::memory_order_relaxed);
+    snapshot.YawDegrees = FixCounters.YawDegrees.load(std::memory_order_relaxed);
+    snapshot.SliderFactor = FixCounters.SliderFactor.load(std::memory_order_relaxed);
+    snapshot.AimFrames = FixCounters.AimFrames.load(std::memory_order_relaxed);
+    snapshot.AimYawDegrees = FixCounters.AimYawDegrees.load(std::memory_order_relaxed);
+    snapshot.CurveOrientation = FixCounters.CurveOrientation.load(std::memory_order_relaxed);
+    snapshot.AimZoom = FixCounters.AimZoom.load(std::memory_order_relaxed);
+    snapshot.CurveFallbacks = FixCounters.CurveFallbacks.load(std::memory_order_relaxed);
 }

@@ -1,6 +1,16 @@
+// Puts the camera hooks into the verified host: nine virtual-table slots and two call sites, each only
+// while it still holds the reference build's stock value.
 #pragma once
+#include "verify/HostAddresses.h"
+
 #include <cstddef>
 
-// Installs the camera hooks into the verified host; true when the core of the fix is in place.
-// Leaves a one-line status text in status.
+// Installs the hooks; true when mouse capture and the three chase-camera hooks that use it are in place.
+// Leaves a one-line status text in status (cut to capacity, always terminated).
 bool InstallFix(char* status, size_t capacity);
+
+// Exchanges the 32-bit slot at base + offset for replacement when it holds expected.
+bool PatchVtableSlot(HostAddress base, HostOffset offset, uint32_t expected, uint32_t replacement);
+
+// Retargets the call rel32 at site from expectedTarget to newTarget.
+bool RedirectCall(HostAddress site, HostAddress expectedTarget, HostAddress newTarget);

@@ -1,0 +1,97 @@
+#include "fix/ChaseInputHooks.h"
+#include "fix/HookRules.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr uint32_t TraceKindYaw = 2;
+constexpr uint32_t TraceKindInput = 4;
+constexpr uint32_t InputBoolsTraced = 0x7;
+
+bool Recent(double now, double last) { return last >= 0.0 && now - last < RecentMouseSeconds; }
+
+void ForceFollowBehindOff(uint8_t* camera) {
+    uint32_t& flags = HostField<uint32_t>(camera, ChaseCameraField::ChaseFlags);
+    FollowOffSavedBit = (flags & ChaseFlagBit::ForcedWithoutFollowBehind) != 0 ? 1 : 0;
+    FollowOffCamera = camera;
+    flags |= ChaseFlagBit::ForcedWithoutFollowBehind;
+}
+
+void TraceYaw(uint8_t* camera, float dt, float stickX, float yawIn, float yawOut, double added, int64_t dX) {
+    const float yaw[TraceValueCount] = {
+        dt, stickX, HostFieldValue<float>(camera, ChaseCameraField::StickY), yawIn, yawOut,
+        static_cast<float>(added), static_cast<float>(dX),
+        static_cast<float>(HostFieldValue<int32_t>(camera, ChaseCameraField::TweakPitch))};
+    TracePush(TraceKindYaw, HostFieldValue<uint32_t>(camera, ChaseCameraField::ChaseFlags),
+              static_cast<uint32_t>(reinterpret_cast<uintptr_t>(camera)), yaw);
+    if (LastPlayerInput == nullptr) return;
+    const float input[TraceValueCount] = {
+        HostFieldValue<float>(LastPlayerInput, PlayerInputField::ATurn),
+        HostFieldValue<float>(LastPlayerInput, PlayerInputField::ALookUp),
+        HostFieldValue<float>(LastPlayerInput, PlayerInputField::RightStickRawX),
+        HostFieldValue<float>(LastPlayerInput, PlayerInputField::RightStickRawY), 0, 0, 0, 0};
+    TracePush(TraceKindInput, 0, HostFieldValue<uint32_t>(LastPlayerInput, PlayerInputField::InputBools) & InputBoolsTraced,
+              input);
+}
+
+}  // namespace
+
+void HOST_THISCALL UpdateInputHook(void* cameraObject, float arg) {
+    StockFunctions.UpdateInput(cameraObject, arg);
+    const CameraSettings* settings = LoadSettings();
+    if (settings == nullptr || !settings->DirectCamera || !RawCameraOn()) return;
+    const double now = NowSeconds();
+    const bool recentX = Recent(now, LastTakenXTime);
+    const bool recentY = Recent(now, LastTakenYTime);
+    if (!recentX && !recentY) return;
+
+    uint8_t* camera = static_cast<uint8_t*>(cameraObject);
+    uint32_t flags = HostFieldValue<uint32_t>(camera, ChaseCameraField::ChaseFlags) | ChaseFlagBit::SetForMouse;
+    const CameraSettings* current = LoadSettings();  // may be newer than the one above; either is whole
+    if (current != nullptr && current->WallStop) {
+        flags |= ChaseFlagBit::SetWithWallStop;
+    } else {
+        flags &= ~ChaseFlagBit::ClearedWithoutWallStop;
+    }
+    HostField<float>(camera, ChaseCameraField::SinceInput) = 0.0f;
+    if (recentX) {
+        flags |= ChaseFlagBit::SetForMouseX;
+        HostField<float>(camera, ChaseCameraField::SinceInputX) = 0.0f;
+    }
+    if (recentY) {
+        flags |= ChaseFlagBit::SetForMouseY;
+        HostField<float>(camera, ChaseCameraField::SinceInputY) = 0.0f;
+    }
+    HostField<uint32_t>(camera, ChaseCameraField::ChaseFlags) = flags;
+}
+
+float HOST_THISCALL GetTweakYawHook(void* cameraObject, float dt, float stickX, float yawIn) {
+    const float result = StockFunctions.GetTweakYaw(cameraObject, dt, stickX, yawIn);
+    uint8_t* camera = static_cast<uint8_t*>(cameraObject);
+    const CameraSettings* settings = LoadSettings();
+    if (RawCameraOn() && settings != nullptr && !settings->FollowBehind) ForceFollowBehindOff(camera);
+
+    const double now = NowSeconds();
+    LastTweakYawTime = now;
+    CameraInputSlot& slot = FindCameraSlot(camera, now);
+    const int64_t dX = TakenCountSumX - slot.SlotBaseX;
+    slot.SlotBaseX = TakenCountSumX;  // consumed whether or not it is applied below
+
+    double added = 0.0;
+    float yawOut = result;
+    settings = LoadSettings();
+    if (dX != 0 && settings != nullptr) {
+        const double invert = AxisInvertFactor(AxisX);
+        const double units = RotationUnitsPerCount(*settings, AxisX) * static_cast<double>(dX) * invert;
+        const double total = units + slot.SlotYawRemainder;
+        const double whole = std::trunc(total);
+        slot.SlotYawRemainder = total - whole;
+        added = whole;
+        yawOut = static_cast<float>(whole) + result;
+        AddToCounter(FixCounters.YawDegrees, std::fabs(whole) / RotationUnitsPerDegree);
+    }
+    FixCounters.ChaseFrames.fetch_add(1, std::memory_order_relaxed);
+    if (TraceIsActive()) TraceYaw(camera, dt, stickX, yawIn, yawOut, added, dX);
+    return yawOut;
+}

@@ -1,0 +1,12 @@
+// The player input's axis-accumulate slot: mouse events leave the emulated stick and become counts.
+#pragma once
+#include "verify/HostAddresses.h"
+
+// Axis delta of one mouse count, as the engine scales it.
+constexpr float MouseXDeltaPerCount = 0.25f;   // aTurn
+constexpr float MouseYDeltaPerCount = -0.2f;   // aLookUp
+
+// Whole mouse counts behind an axis delta; k is the axis's delta per count. Halves round away from zero.
+double CountsFromDelta(float delta, float k);
+
+void HOST_THISCALL AxisAccumulateHook(void* playerInput, float* axis, float delta);
