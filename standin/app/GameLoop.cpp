@@ -43,10 +43,7 @@ DWORD WINAPI GameThreadMain(void*) {
     Step("game: last frame done (%u frames)", static_cast<unsigned>(Records.size()));
     Finished.store(true);
     SetEvent(FinishedEvent);
-    // The thread stays until the process ends, as a game's thread would. Under 32-bit Wine on
-    // qemu-user, a thread that has ended earlier makes ExitProcess crash now and then while other
-    // threads (a plug-in's monitor) are still polling; the plug-in would then never see its detach.
-    for (;;) Sleep(INFINITE);
+    return 0;
 }
 }  // namespace
 

@@ -30,8 +30,7 @@ struct GamePlan {
 bool StartGameThread(const GamePlan& plan);
 // True once the last frame has run (or the thread was stopped).
 bool GameThreadFinished();
-// Asks the thread to stop after its current frame and waits until it has (the thread itself stays,
-// idle, until the process ends).
+// Asks the thread to stop after its current frame and waits until it has.
 void StopGameThread();
 // The recorded frames; only valid after the thread has finished.
 const std::vector<FrameRecord>& GameRecords();

@@ -27,6 +27,7 @@ constexpr int ExitDone = 0;
 constexpr int ExitBadCommandLine = 2;
 constexpr int ExitNoImage = 3;
 constexpr int ExitNoResults = 4;
+constexpr int ExitNoWindow = 5;             // the game window could not be created
 constexpr int SecondPatchAfterMs = 300;     // gap between the two GetCursorPos patches
 constexpr int WindowOnlyDefaultMs = 5000;   // lifetime of a --window-only process without --run-ms
 constexpr int FocusThiefMarginMs = 10000;   // the focus window's own limit beyond its planned end
@@ -44,6 +45,7 @@ struct TimedEvent {
 
 struct RunState {
     HWND window = nullptr;          // the game window once created
+    bool windowFailed = false;      // creating it failed: the run cannot show what a game shows
     HANDLE focusThief = nullptr;    // the running --focus-away process, if any
     int focusBackAtMs = 0;          // when that process is ended and the game takes the foreground back
 };
@@ -101,6 +103,7 @@ void Fire(const TimedEvent& event, RunState& state) {
         case EventKind::CreateWindow:
             state.window = CreateGameWindow(GameWindowTitle);
             if (state.window == nullptr) {
+                state.windowFailed = true;
                 Fail("cannot create the game window (%lu)", GetLastError());
             } else {
                 Step("window: created %08lX, class %s, foreground: %s",
@@ -254,7 +257,8 @@ int Run(int argc, wchar_t** argv) {
         written = WriteResults(options.resultsFile, GameRecords(), ReadCameraValues(), ReadEngineCounts());
     }
     Step("exit: %u frames", static_cast<unsigned>(GameRecords().size()));
-    return written ? ExitDone : ExitNoResults;
+    if (!written) return ExitNoResults;
+    return state.windowFailed ? ExitNoWindow : ExitDone;
 }
 
 }  // namespace

@@ -41,18 +41,19 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 TEST_CASE("monitor in the game: start lines in order, each start-up milestone once, then done") {
     GameRun run;
-    RunGame(run, "[Probe]\r\nMonitorSeconds=4\r\nModuleListAtSeconds=2\r\n",
+    // With the fix off nothing keeps the monitor resident, so the run ends with "monitor: done".
+    RunGame(run, "[Probe]\r\nMonitorSeconds=4\r\nModuleListAtSeconds=2\r\n[Fix]\r\nEnabled=0\r\n",
             {L"--patch-getcursorpos", L"2", L"--frames", L"60", L"--run-ms", L"7500"});
     const auto& log = run.log;
     INFO(Joined(log));
     INFO(run.process.output);
 
-    const int started = FindLine(log, "monitor: started (Fix Enabled=1 Hotkeys=1 Diagnostics=0; InitializeASI called: ");
+    const int started = FindLine(log, "monitor: started (Fix Enabled=0 Hotkeys=1 Diagnostics=0; InitializeASI called: ");
     const int exe = FindLine(log, "exe: base=00400000 timestamp=0x52B0847E sizeOfImage=0x02346000 machine=0x014C");
     const int reference = FindLine(log, "exe: reference build (Steam Prastel Edition, 2013-12-17)");
     const int allMatch = FindLine(log, "signatures: all match");
     const int config = FindLine(log, "config: DirectCamera=1 ");
-    const int fix = FindLine(log, "fix: ");
+    const int fix = FindLine(log, "fix: off ([Fix] Enabled=0)");
     REQUIRE(started > 0);
     CHECK(started < exe);
     CHECK(exe < reference);
@@ -136,7 +137,8 @@ TEST_CASE("a build that fails verification: no DirectInput milestone, no trace, 
 TEST_CASE("marker key: one marker per press, none while another program has the focus, traced as kind 9") {
     GameRun run;
     // F7 is pressed once, then held for a long time, then pressed while the other window is in front.
-    RunGame(run, "[Probe]\r\nMonitorSeconds=2\r\n[Dev]\r\nTrace=1\r\nMarkerKey=F7\r\n",
+    // The fix is off so that the trace holds nothing but the markers.
+    RunGame(run, "[Probe]\r\nMonitorSeconds=2\r\n[Fix]\r\nEnabled=0\r\n[Dev]\r\nTrace=1\r\nMarkerKey=F7\r\n",
             {L"--frames", L"30", L"--key", L"0x76@3000", L"--key-hold", L"0x76@4500:1500", L"--focus-away",
              L"7000:3000", L"--key", L"0x76@8500", L"--run-ms", L"11000"});
     const auto& log = run.log;

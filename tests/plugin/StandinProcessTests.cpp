@@ -197,7 +197,5 @@ TEST_CASE("stand-in: a plug-in sees the game's start-up, window, keys and focus 
     CHECK(probe["cursor_bytes_1"] != probe["cursor_bytes_2"]);
     CHECK(ProbeEntries(probe, "focus_") == "ours; away; ours");
     CHECK(ProbeEntries(probe, "key_") == "0x78 away; 0x77 ours");
-    // Under 32-bit Wine on qemu-user, ExitProcess sometimes crashes while it ends threads that Wine's
-    // own modules (window driver, d3d9) started and ended; the detach is then lost. Reported, not failed.
-    WARN(probe["detach"] == "process exit");
+    CHECK(probe["detach"] == "process exit");
 }
