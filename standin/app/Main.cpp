@@ -31,6 +31,7 @@ constexpr int ExitNoWindow = 5;             // the game window could not be crea
 constexpr int SecondPatchAfterMs = 300;     // gap between the two GetCursorPos patches
 constexpr int WindowOnlyDefaultMs = 5000;   // lifetime of a --window-only process without --run-ms
 constexpr int FocusThiefMarginMs = 10000;   // the focus window's own limit beyond its planned end
+constexpr int FocusThiefStartLimitMs = 60000;  // how long the other window may take to appear
 constexpr const wchar_t* ClrModuleName = L"clr.dll";
 constexpr const wchar_t* D3d9ModuleName = L"d3d9.dll";  // the stand-in's own, loaded by full path
 constexpr const wchar_t* FocusWindowTitle = L"Orvane Stand-in \u2013 other program";
@@ -92,6 +93,22 @@ void LoadByPath(const std::wstring& path, const char* what) {
     Step("start-up: %s loaded at %08lX", what, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(module)));
 }
 
+// The away time starts when the other window really has the foreground: its process starts slowly
+// under emulation, and a key meant for "away" must not reach the game while it still has the focus.
+void WaitUntilAway(const RunState& state) {
+    if (state.focusThief == nullptr) return;
+    const int limit = ElapsedMs() + FocusThiefStartLimitMs;
+    while (ElapsedMs() < limit && WaitForSingleObject(state.focusThief, 0) != WAIT_OBJECT_0) {
+        HWND front = GetForegroundWindow();
+        if (front != nullptr && front != state.window) {
+            Step("focus: the other window is in the foreground");
+            return;
+        }
+        PumpMessages(10);
+    }
+    Fail("the other window did not take the foreground within %d ms", FocusThiefStartLimitMs);
+}
+
 void Fire(const TimedEvent& event, RunState& state) {
     switch (event.kind) {
         case EventKind::LoadClr:
@@ -132,6 +149,7 @@ void Fire(const TimedEvent& event, RunState& state) {
             // The other program's own start-up is slow under emulation; its window is closed by the
             // clock of this process, so the away time ends when the command line says.
             state.focusThief = StartFocusThief(event.argument + FocusThiefMarginMs);
+            WaitUntilAway(state);
             state.focusBackAtMs = ElapsedMs() + event.argument;
             break;
     }
@@ -228,20 +246,22 @@ int Run(int argc, wchar_t** argv) {
     if (!StartGameThread(MakeGamePlan(options, script))) return ExitNoResults;
 
     int gameDoneAt = -1;
-    int slipMs = 0;  // how late the last event fired: later events keep their spacing to it
+    int slipMs = 0;  // how late the last event ended: later events keep their spacing to it
     for (;;) {
         int now = ElapsedMs();
         if (nextEvent < timeline.size() && timeline[nextEvent].atMs + slipMs <= now) {
             const TimedEvent& event = timeline[nextEvent++];
-            slipMs = now - event.atMs;
             Fire(event, state);
+            slipMs = ElapsedMs() - event.atMs;  // an event that waited (the focus window) delays the rest
             continue;
         }
         CheckFocusThief(state, now);
         if (gameDoneAt < 0 && GameThreadFinished()) gameDoneAt = now;
-        // --run-ms fixes the length of the run; otherwise it ends --keep-alive-ms after the last frame.
+        // --run-ms fixes the length of the run, shifted like the events when they slipped (a slow start
+        // under load), and never before every event has fired and the focus window is gone.
         if (options.runMs >= 0) {
-            if (now >= options.runMs) break;
+            const bool eventsDone = nextEvent >= timeline.size() && state.focusThief == nullptr;
+            if (eventsDone && now >= options.runMs + slipMs) break;
         } else if (gameDoneAt >= 0 && now - gameDoneAt >= options.keepAliveMs) {
             break;
         }
