@@ -49,10 +49,10 @@ void AddCounts(MouseAxis axis, int64_t counts, double now) {
 
 }  // namespace
 
-double CountsFromDelta(float delta, float k) {
+double CountsFromDelta(float delta, double k) {
     if (delta == 0.0f) return 0.0;
-    const double m = std::fabs(static_cast<double>(delta)) / std::fabs(static_cast<double>(k)) * 0.8 + 0.2;
-    const double sign = ((delta > 0.0f) == (k > 0.0f)) ? 1.0 : -1.0;
+    const double m = std::fabs(static_cast<double>(delta)) / std::fabs(k) * 0.8 + 0.2;
+    const double sign = ((delta > 0.0f) == (k > 0.0)) ? 1.0 : -1.0;
     return std::round(sign * m);  // std::round takes halves away from zero
 }
 
