@@ -25,17 +25,17 @@ void AppendLine(std::string& out, const char* format, ...) {
 const char* FixColumnsHeader() {
     return ",camera_updated,chase_flags,since_input,since_x,since_y,settings_flags,aturn_events,alookup_events,"
            "tweak_yaw_stock,tweak_yaw_out,dutching,combat,initial_rotation,kismet_in,kismet_out,obstruction_yaw_rate,"
-           "obstruction_pitch_rate,time_ms";
+           "obstruction_pitch_rate,time_ms,stock_rows";
 }
 
 void AppendFixColumns(std::string& line, const FrameRecord& r) {
     const standin::FrameProbe& p = r.probe;
-    AppendLine(line, ",%d,%lu,%.9g,%.9g,%.9g,%lu,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%ld,%ld,%ld,%ld,%.3f",
+    AppendLine(line, ",%d,%lu,%.9g,%.9g,%.9g,%lu,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%ld,%ld,%ld,%ld,%.3f,%d",
                p.cameraUpdated ? 1 : 0, static_cast<unsigned long>(p.chaseFlags), p.sinceInput, p.sinceX, p.sinceY,
                static_cast<unsigned long>(p.settingsFlags), p.aTurnEvents, p.aLookUpEvents, p.tweakYawStock,
                p.tweakYawOut, p.dutching, p.combat, p.initialRotation, static_cast<long>(p.kismetYawIn),
                static_cast<long>(p.kismetYawOut), static_cast<long>(p.obstructionYawRate),
-               static_cast<long>(p.obstructionPitchRate), r.timeMs);
+               static_cast<long>(p.obstructionPitchRate), r.timeMs, p.stockRows);
 }
 
 }  // namespace

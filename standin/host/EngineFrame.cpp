@@ -212,6 +212,7 @@ void EngineFrame(const FrameInput& in) {
     Probe.sinceInput = Field<float>(camera0, CamSinceInput);
     Probe.sinceX = Field<float>(camera0, CamSinceInputX);
     Probe.sinceY = Field<float>(camera0, CamSinceInputY);
+    Probe.stockRows = StockRowsLeft();
     Engine.aTurnSeen = Field<float>(input, InputTurn);
     Engine.aLookUpSeen = Field<float>(input, InputLookUp);
     Field<float>(input, InputTurn) = 0.0f;
@@ -221,6 +222,19 @@ void EngineFrame(const FrameInput& in) {
 }
 
 FrameProbe Probe{};
+
+int StockRowsLeft() {
+    static const uint32_t chase[] = {SlotUpdateInput, SlotGetTweakYaw, SlotGetNewCurvePosition, SlotDisguiseDutching,
+                                     SlotCombatRotation, SlotInitialRotation, SlotKismetSetYaw, SlotObstructionSpeed};
+    static const uint32_t chaseStock[] = {UpdateInputAddress, GetTweakYawAddress, GetNewCurvePositionAddress,
+                                          DisguiseDutchingAddress, CombatRotationAddress, InitialRotationAddress,
+                                          KismetSetYawAddress, ObstructionSpeedAddress};
+    int stock = At<uint32_t>(PlayerInputVtable + SlotAxisAccumulate) == AxisAccumulateAddress ? 1 : 0;
+    for (int i = 0; i < 8; ++i) stock += At<uint32_t>(ChaseCameraVtable + chase[i]) == chaseStock[i] ? 1 : 0;
+    for (uint32_t site : {CallFunctionCallSite, ProcessEventCallSite})
+        stock += RelativeTarget(site) == ProcessInternalAddress ? 1 : 0;
+    return stock;
+}
 
 void PresetCameraFlags(int camera, uint32_t chaseFlags, uint32_t settingsFlags) {
     if (!ImageBuilt()) return;

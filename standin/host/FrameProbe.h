@@ -24,6 +24,7 @@ struct FrameProbe {
     float sinceInput;         // since-input times +0x124 / +0x128 / +0x12C after the frame
     float sinceX;
     float sinceY;
+    int stockRows;            // of the nine slots and two call sites, how many hold the reference value
 };
 
 extern FrameProbe Probe;  // reset at the start of every EngineFrame
@@ -37,6 +38,9 @@ struct FrameExtras {
     bool inputScript = false;        // after the axis events: aTurn, aLookUp x the game slider, negated by the invert bits
     bool keepFlags = false;          // never clear chase bits 0x8000 / m_settings bits 0xC0 (only set them on request)
 };
+
+// Of the nine slots and two call sites a plug-in may take, how many still hold the reference value.
+int StockRowsLeft();
 
 // Preset bits ORed once into a chase camera's flags and its m_settings +0xA4.
 void PresetCameraFlags(int camera, uint32_t chaseFlags, uint32_t settingsFlags);
