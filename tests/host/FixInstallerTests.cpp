@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "CallChecks.h"
+#include "FrameProbe.h"
 #include "StandinImageShared.h"
+#include "fix/FixState.h"
 #include "fix/PatchInstaller.h"
 
 namespace {
@@ -151,4 +154,59 @@ TEST_CASE("installer: the 200-character status of two failed groups is cut to th
     CHECK_FALSE(InstallFix(status, 192));
     CHECK(std::string(status) == full.substr(0, 191));
     CHECK(status[192] == 'x');
+}
+
+TEST_CASE("automatic-move hooks: switches act only with a snapshot and the raw camera on") {
+    RequireStandinImage();
+    StockRowsAfterwards restore;
+    char status[192];
+    REQUIRE(InstallFix(status, sizeof status));
+    const CameraSettings* saved = CurrentSettings.load();
+    CameraSettings switchedOff;
+    switchedOff.ScriptedViews = false;
+    switchedOff.CombatFraming = false;
+    switchedOff.AvoidWalls = false;
+
+    standin::FrameInput in;
+    in.disguiseDutching = in.combatFraming = in.initialRotation = in.kismetYaw = in.obstruction = true;
+    in.kismetYawValue = 777;
+    in.otherScript = false;
+    struct Case {
+        const char* name;
+        bool snapshot;
+        bool raw;
+        bool stock;
+    };
+    const Case cases[] = {
+        {"switches off, raw camera on", true, true, false},
+        {"no settings snapshot", false, true, true},
+        {"raw camera off", true, false, true},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        if (c.snapshot) PublishSettings(switchedOff);
+        else CurrentSettings.store(nullptr);
+        SetRawCameraEnabled(c.raw);
+        standin::SetCameraYaw(0, 5000);
+        standin::EngineFrame(in);
+        const standin::FrameProbe p = standin::Probe;
+        CHECK(standin::ConventionFaultCount() == 0);
+        if (c.stock) {
+            CHECK(p.dutching > 0.0f);
+            CHECK(p.combat > 0.0f);
+            CHECK(p.initialRotation > 0.0f);
+            CHECK(p.kismetYawOut == 777);
+            CHECK(p.obstructionYawRate == 1500);
+            CHECK(p.obstructionPitchRate == -300);
+        } else {
+            CHECK(p.dutching == 0.0f);
+            CHECK(p.combat == 0.0f);
+            CHECK(p.initialRotation == 0.0f);
+            CHECK(p.kismetYawOut == p.kismetYawIn);
+            CHECK(p.obstructionYawRate == 0);
+            CHECK(p.obstructionPitchRate == 0);
+        }
+    }
+    CurrentSettings.store(saved);
+    SetRawCameraEnabled(true);
 }
