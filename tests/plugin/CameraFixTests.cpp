@@ -81,7 +81,7 @@ TEST_CASE("raw camera: 1200 frames of mixed mouse motion turn the yaw by exactly
     model.unitsPerCount = 1.3 * RotationUnitsPerBaseCount * 0.85 * static_cast<double>(1.7f);
     long long takenSum = 0;
     double addedSum = 0.0;
-    int mouseFrames = 0, takenFrames = 0;
+    int mouseFrames = 0, takenFrames = 0, mouseFramesY = 0, takenFramesY = 0;
     for (size_t i = first; i < r.frames.size(); ++i) {
         CAPTURE(i);
         REQUIRE(r.At(i, "camera_updated") == 1);
@@ -92,6 +92,10 @@ TEST_CASE("raw camera: 1200 frames of mixed mouse motion turn the yaw by exactly
         if (i >= 20 && counts != 0) {
             ++mouseFrames;
             takenFrames += taken ? 1 : 0;
+        }
+        if (i >= 20 && r.At(i, "counts_y") != 0) {
+            ++mouseFramesY;
+            takenFramesY += r.At(i, "alookup_events") == 0.0 ? 1 : 0;  // aLookUp left as it was
         }
         const double whole = model.Apply(taken ? counts : 0);
         takenSum += taken ? counts : 0;
@@ -104,6 +108,7 @@ TEST_CASE("raw camera: 1200 frames of mixed mouse motion turn the yaw by exactly
         CHECK(r.At(i, "obstruction_yaw_rate") == 0);  // AvoidWalls=0
     }
     CHECK(takenFrames >= mouseFrames * 95 / 100);
+    CHECK(takenFramesY >= mouseFramesY * 95 / 100);
     CHECK(std::fabs(addedSum + model.remainder - model.unitsPerCount * static_cast<double>(takenSum)) < 1e-6);
     CHECK(std::fabs(model.remainder) < 1.0);
 
