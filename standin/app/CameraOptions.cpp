@@ -42,6 +42,9 @@ bool ParseCameraFixOption(const std::wstring& name, const std::wstring& value, C
     } else if (name == L"--input-script") {
         ok = value == L"0" || value == L"1";
         options.inputScript = value == L"1";
+    } else if (name == L"--frame-times") {
+        ok = value == L"0" || value == L"1";
+        options.frameTimes = value == L"1";
     } else if (name == L"--no-camera-frames") {
         ok = Pair(value, L':', a, b) && WholeNumber(a, 0, 10000000, first) && WholeNumber(b, first, 10000000, second);
         options.noCameraFirst.push_back(static_cast<int>(first));
@@ -104,6 +107,7 @@ const char* CameraFixUsage() {
            "                            aLookUp), fed as given after the frame's counts (may list a frame often)\n"
            "  --input-script 0|1        after the axis events apply the game slider and the invert bits to\n"
            "                            aTurn / aLookUp, as the game's input script does (default 0)\n"
+           "  --frame-times 0|1         fill the time_ms results column (default 0: two runs compare equal)\n"
            "  --no-camera-frames A:B    frames A..B run the input events but no chase-camera update (may repeat)\n"
            "  --pause FRAME:MS          the game thread sleeps MS before frame FRAME (may repeat)\n"
            "  --preset-flags C,S        OR C into the chase flags and S into m_settings +0xA4 before the first\n"

@@ -20,6 +20,7 @@ struct CameraFixOptions {
     std::wstring deltaFile;                  // --mouse-deltas FILE: "FRAME,x|y,DELTA" lines
     std::vector<RawDelta> deltas;            // read from deltaFile
     bool inputScript = false;                // --input-script
+    bool frameTimes = false;                 // --frame-times 1: fill the time_ms column (else 0: runs compare equal)
     std::vector<int> noCameraFirst;          // --no-camera-frames A:B (first, last pairs)
     std::vector<int> noCameraLast;
     std::vector<FramePause> pauses;          // --pause FRAME:MS

@@ -47,7 +47,10 @@ DWORD WINAPI GameThreadMain(void*) {
         record.camera = ReadCameraValues();
         record.probe = ReadFrameProbe();
         QueryPerformanceCounter(&now);
-        record.timeMs = static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+        if (Plan.cameraFix.frameTimes) {
+            record.timeMs =
+                static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+        }
         Records.push_back(record);
         // A broken calling convention would have crashed the game: the run ends here.
         if (ConventionFaultCount() > 0) break;

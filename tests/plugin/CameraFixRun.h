@@ -69,7 +69,8 @@ inline void StartGameFolder(GameRun& run, const std::string& ini) {
 }
 
 inline void RunGame(GameRun& run, std::vector<std::wstring> args, DWORD expectedExit = 0) {
-    args.insert(args.begin(), {L"--game-dir", run.folder.Path(), L"--results", run.File(L"results.csv")});
+    args.insert(args.begin(), {L"--game-dir", run.folder.Path(), L"--results", run.File(L"results.csv"),
+                               L"--frame-times", L"1", L"--verbose"});
     run.process = RunProcess(BuildFile(L"standin\\app\\OrvaneStandin.exe"), args, GameTimeoutMs);
     REQUIRE(run.process.started);
     INFO(run.process.output);

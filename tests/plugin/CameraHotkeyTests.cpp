@@ -81,19 +81,24 @@ TEST_CASE("camera keys under real key input, and the five-second diagnostics lin
     // Key times shift together when the start-up runs late; the frames start at a fixed time, after
     // two silent diagnostics periods.
     RunGame(run, {L"--mouse-const", L"3,0", L"--stick-const", L"0.25,0", L"--auto", L"combat", L"--game-start-ms",
-                  L"12000", L"--frame-sleep-ms", L"10", L"--run-ms", L"33000",
+                  L"12000", L"--frame-sleep-ms", L"10", L"--run-ms", L"38000",
                   L"--key-hold", L"0x77@12500:1500",                               // held: one toggle (off)
-                  L"--focus-away", L"15000:3000", L"--key", L"0x77@16500",          // another window: ignored
-                  L"--key", L"0x77@19500",                                          // on again
-                  L"--key", L"0x78@20500", L"--key", L"0x78@21100",                 // 0.909, 0.826
-                  L"--key", L"0x75@23500",                                          // INI reloaded (edited: 2.0)
-                  L"--key-hold", L"0x78@24500:300", L"--key-hold", L"0x79@24500:300"});  // both: x1.1
+                  L"--focus-away", L"15000:6000", L"--key", L"0x77@19000",          // another window: ignored
+                  L"--key", L"0x77@23000",                                          // on again
+                  L"--key", L"0x78@24000", L"--key", L"0x78@24600",                 // 0.909, 0.826
+                  L"--key", L"0x75@27000",                                          // INI reloaded (edited: 2.0)
+                  L"--key-hold", L"0x78@28000:300", L"--key-hold", L"0x79@28000:300"});  // both: x1.1
     stop.store(true);
     editor.join();
     INFO(run.Log());
     INFO(run.process.output);
     CHECK(edited.load());
     const std::vector<std::string>& log = run.log;
+    // The press meant to be ignored must have found the other window in front (its start-up is slow).
+    const size_t away = run.process.output.find("key: 0x77 down", run.process.output.find("focus: second window"));
+    REQUIRE(away != std::string::npos);
+    REQUIRE_MESSAGE(run.process.output.find("ours: no", away) < run.process.output.find('\n', away),
+                    "the focus window was not in front yet when F8 was pressed");
 
     // ToggleFix: held down toggles once; the press while the other window had the focus did nothing.
     CHECK(CountStartingWith(log, "hotkey: raw camera") == 2);
