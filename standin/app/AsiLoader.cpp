@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LatePreHooks.h"
+#include "ToneRecorder.h"
 #include "StandinLog.h"
 
 namespace {
@@ -56,6 +57,7 @@ bool LoadAsi(const std::wstring& asiPath, int initializeCalls) {
     Step("asi: loaded %s at %08lX", Utf8(asiPath).c_str(),
          static_cast<unsigned long>(reinterpret_cast<uintptr_t>(module)));
     ArmLatePreHooks(module);
+    RecordTones(module);
     auto initialize = reinterpret_cast<InitializeAsiFunction>(GetProcAddress(module, "InitializeASI"));
     if (initialize == nullptr) {
         Step("asi: no InitializeASI export");

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "StandinLog.h"
+#include "ToneRecorder.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ bool WriteResults(const std::wstring& path, const std::vector<FrameRecord>& reco
     AppendLine(text, "summary,aimer_updates,%lu", counts.aimerUpdates);
     AppendLine(text, "summary,foreign_forwarder_calls,%lu", counts.foreignForwarder);
     AppendLine(text, "summary,convention_faults,%u", ConventionFaultCount());
+    AppendLine(text, "summary,tones,%s", RecordedTones().c_str());
     for (const std::string& fault : ConventionFaultLines()) AppendLine(text, "convention_fault,%s", fault.c_str());
     text += "\r\n";
     AppendLine(text, "frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw%s",

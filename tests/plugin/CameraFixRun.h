@@ -19,7 +19,7 @@ constexpr DWORD GameTimeoutMs = 240000;  // every Windows instruction is emulate
 constexpr double RotationUnitsPerBaseCount = 30.765511111111113;  // 0.169 degrees in units of 65536 a turn
 
 struct Results {
-    std::map<std::string, std::string> summary;
+    std::map<std::string, std::string> summary;         // a summary line with an empty value is left out
     std::vector<std::string> faults;                    // "convention_fault,..." lines
     std::vector<std::map<std::string, double>> frames;  // by column name
     double At(size_t frame, const char* column) const { return frames.at(frame).at(column); }

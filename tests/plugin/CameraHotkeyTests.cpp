@@ -116,6 +116,8 @@ TEST_CASE("camera keys under real key input, and the five-second diagnostics lin
     CHECK(down1 < down2);
     CHECK(down2 < reload);
     CHECK(reload < both);
+    // Tones: off low, on high, each Global step down low, the reload high, F9 with F10 high.
+    CHECK(run.results.summary["tones"] == "600/70 1200/70 600/70 600/70 1200/70 1200/70");
     const int config = FindLine(log, "config: Global=2.000 ", down2);
     CHECK(config > down2);
     CHECK(config < reload);
