@@ -2,7 +2,8 @@
 #pragma once
 #include "verify/HostAddresses.h"
 
-// Axis delta of one mouse count, as the engine scales it.
+// Axis delta of one mouse count, as the engine scales it. Kept in double: the float nearest -0.2 is
+// not -0.2, and the recovery must divide by the exact constant to round halves the same way.
 constexpr double MouseXDeltaPerCount = 0.25;   // aTurn
 constexpr double MouseYDeltaPerCount = -0.2;   // aLookUp
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "LatePreHooks.h"
+#include "ToneRecorder.h"
 #include "StandinLog.h"
 
 namespace {
@@ -54,6 +56,8 @@ bool LoadAsi(const std::wstring& asiPath, int initializeCalls) {
     }
     Step("asi: loaded %s at %08lX", Utf8(asiPath).c_str(),
          static_cast<unsigned long>(reinterpret_cast<uintptr_t>(module)));
+    ArmLatePreHooks(module);
+    RecordTones(module);
     auto initialize = reinterpret_cast<InitializeAsiFunction>(GetProcAddress(module, "InitializeASI"));
     if (initialize == nullptr) {
         Step("asi: no InitializeASI export");

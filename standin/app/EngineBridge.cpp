@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "CallChecks.h"
 #include "HostImage.h"
 #include "StandinLog.h"
 
@@ -32,6 +33,8 @@ const NamedDamage DamageByName[] = {
 };
 
 standin::FrameInput FrameTemplate;  // settings every frame shares; written before the game thread starts
+standin::FrameExtras ExtrasTemplate;           // the same for the camera-fix scenario options
+std::vector<std::vector<float>> DeltasX, DeltasY;  // raw deltas per frame; read-only once frames run
 
 standin::CurveShape ShapeByName(const std::string& name) {
     if (name == "turning") return standin::CurveShape::TurningPoint;
@@ -81,6 +84,20 @@ bool ApplyBreakage(const StandinOptions& options, std::string& error) {
     return true;
 }
 
+void KeepCameraFixSettings(const CameraFixOptions& options) {
+    ExtrasTemplate.inputScript = options.inputScript;
+    ExtrasTemplate.keepFlags = options.presetFlags;
+    for (const RawDelta& raw : options.deltas) {
+        std::vector<std::vector<float>>& table = raw.y ? DeltasY : DeltasX;
+        if (table.size() <= static_cast<size_t>(raw.frame)) table.resize(static_cast<size_t>(raw.frame) + 1);
+        table[static_cast<size_t>(raw.frame)].push_back(raw.delta);
+    }
+    if (options.presetFlags) {
+        standin::PresetCameraFlags(0, static_cast<uint32_t>(options.presetChaseFlags),
+                                   static_cast<uint32_t>(options.presetSettingsFlags));
+    }
+}
+
 void KeepFrameSettings(const StandinOptions& options) {
     FrameTemplate.mouseReports = options.mouseReports;
     FrameTemplate.aimer = options.aimVariant;
@@ -112,6 +129,7 @@ bool PrepareHostImage(const StandinOptions& options, std::string& error) {
         return false;
     }
     KeepFrameSettings(options);
+    KeepCameraFixSettings(options.cameraFix);
     return ApplyBreakage(options, error);
 }
 
@@ -126,6 +144,18 @@ void RunEngineFrame(const FramePlan& plan) {
     input.aimer = plan.aimVariant;
     input.aimBothPaths = plan.aim;
     input.takedown = plan.takedown ? standin::Takedown::Direct : standin::Takedown::None;
+    input.chaseCamera = !plan.noCamera;
+    standin::FrameExtras extras = ExtrasTemplate;
+    const size_t frame = static_cast<size_t>(plan.frame);
+    if (frame < DeltasX.size() && !DeltasX[frame].empty()) {
+        extras.deltasX = DeltasX[frame].data();
+        extras.deltaXCount = static_cast<int>(DeltasX[frame].size());
+    }
+    if (frame < DeltasY.size() && !DeltasY[frame].empty()) {
+        extras.deltasY = DeltasY[frame].data();
+        extras.deltaYCount = static_cast<int>(DeltasY[frame].size());
+    }
+    input.extras = &extras;
     standin::EngineFrame(input);
 }
 
@@ -152,4 +182,22 @@ EngineCounts ReadEngineCounts() {
     counts.aimerUpdates = calls.aimerUpdates;
     counts.foreignForwarder = standin::ForeignForwarderCalls();
     return counts;
+}
+
+standin::FrameProbe ReadFrameProbe() { return standin::Probe; }
+
+unsigned ConventionFaultCount() { return standin::ConventionFaultCount(); }
+
+std::vector<std::string> ConventionFaultLines() {
+    std::vector<std::string> lines;
+    uint32_t stored = 0;
+    const standin::ConventionFault* faults = standin::ConventionFaults(&stored);
+    for (uint32_t i = 0; i < stored; ++i) {
+        char line[200];
+        std::snprintf(line, sizeof line, "frame %llu %s %s%lX: %s", static_cast<unsigned long long>(faults[i].frame),
+                      faults[i].site, faults[i].offset > 0xFFFF ? "" : "+0x", static_cast<unsigned long>(faults[i].offset),
+                      faults[i].detail);
+        lines.push_back(line);
+    }
+    return lines;
 }

@@ -2,14 +2,16 @@
 // command line asks for, the engine's frame, and the camera values the results file reports.
 #pragma once
 #include <string>
+#include <vector>
 
+#include "FrameProbe.h"
 #include "MouseScript.h"
 #include "Options.h"
 
 struct CameraValues {
     double yaw = 0.0;            // chase camera yaw, rotation units (65536 a turn)
     double curvePosition = 0.0;  // chase camera position along its curve of placements
-    double viewPitch = 0.0;      // view pitch the curve gives at that position, degrees
+    double viewPitch = 0.0;      // view pitch the curve gives at that position, rotation units
     double aimYawInput = 0.0;    // aimer's yaw input
     double aimPitch = 0.0;       // aimer's pitch value
     double aimYaw = 0.0;         // aimer's yaw, rotation units
@@ -30,6 +32,8 @@ struct FramePlan {
     bool aim = false;            // run the aimer's Update this frame
     bool takedown = false;       // run it from the takedown movement type instead
     int aimVariant = 0;          // 0 first aimer class, 1 second
+    long long frame = 0;         // 0-based frame number (selects the frame's raw deltas)
+    bool noCamera = false;       // run the input events but not the chase camera's update
 };
 
 // Builds the reference image and applies every breakage option; the frame-independent settings
@@ -42,3 +46,8 @@ void CreateDirectInputMouse();
 void RunEngineFrame(const FramePlan& plan);
 CameraValues ReadCameraValues();
 EngineCounts ReadEngineCounts();
+// What the last frame did inside the camera update (FrameProbe.h).
+standin::FrameProbe ReadFrameProbe();
+// Calls that broke the calling convention so far, and a text per stored fault (CallChecks.h).
+unsigned ConventionFaultCount();
+std::vector<std::string> ConventionFaultLines();

@@ -23,8 +23,16 @@ bool InRanges(const std::vector<FrameRange>& ranges, long long frame) {
 DWORD WINAPI GameThreadMain(void*) {
     while (ElapsedMs() < Plan.startAtMs && !StopRequested.load()) Sleep(5);
     Step("game: first frame (dt %.6f s, %lld frames)", Plan.dt, Plan.frames);
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
     for (long long frame = 0; (Plan.frames < 0 || frame < Plan.frames) && !StopRequested.load(); ++frame) {
+        for (const FramePause& pause : Plan.cameraFix.pauses) {
+            if (pause.frame == frame) Sleep(static_cast<DWORD>(pause.ms));
+        }
         FramePlan step;
+        step.frame = frame;
+        step.noCamera = NoCameraFrame(Plan.cameraFix, frame);
         step.counts = CountsForFrame(Plan.script, Plan.constant, Plan.constantCounts, frame);
         step.dt = Plan.dt;
         step.takedown = InRanges(Plan.takedownRanges, frame);
@@ -37,7 +45,15 @@ DWORD WINAPI GameThreadMain(void*) {
         record.counts = step.counts;
         record.aim = step.aim;
         record.camera = ReadCameraValues();
+        record.probe = ReadFrameProbe();
+        QueryPerformanceCounter(&now);
+        if (Plan.cameraFix.frameTimes) {
+            record.timeMs =
+                static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+        }
         Records.push_back(record);
+        // A broken calling convention would have crashed the game: the run ends here.
+        if (ConventionFaultCount() > 0) break;
         if (Plan.sleepMs > 0) Sleep(static_cast<DWORD>(Plan.sleepMs));
     }
     Step("game: last frame done (%u frames)", static_cast<unsigned>(Records.size()));

@@ -12,6 +12,8 @@ struct FrameRecord {
     MouseCounts counts;        // counts fed in this frame
     bool aim = false;          // the aimer ran in this frame
     CameraValues camera;       // camera values after the frame
+    standin::FrameProbe probe; // inside the camera update (appended results columns)
+    double timeMs = 0.0;       // performance-counter time after the frame, ms since the first frame
 };
 
 struct GamePlan {
@@ -25,6 +27,7 @@ struct GamePlan {
     std::vector<FrameRange> aimRanges;
     std::vector<FrameRange> takedownRanges;
     int aimVariant = 0;
+    CameraFixOptions cameraFix;       // no-camera frames and pauses
 };
 
 bool StartGameThread(const GamePlan& plan);

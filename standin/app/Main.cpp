@@ -16,6 +16,7 @@
 #include "GameLoop.h"
 #include "GameWindow.h"
 #include "KeyInput.h"
+#include "LatePreHooks.h"
 #include "MouseScript.h"
 #include "Options.h"
 #include "Results.h"
@@ -27,7 +28,8 @@ constexpr int ExitDone = 0;
 constexpr int ExitBadCommandLine = 2;
 constexpr int ExitNoImage = 3;
 constexpr int ExitNoResults = 4;
-constexpr int ExitNoWindow = 5;             // the game window could not be created
+constexpr int ExitConventionFault = 5;    // a call through a slot or call site broke the calling convention
+constexpr int ExitNoWindow = 6;             // the game window could not be created
 constexpr int SecondPatchAfterMs = 300;     // gap between the two GetCursorPos patches
 constexpr int WindowOnlyDefaultMs = 5000;   // lifetime of a --window-only process without --run-ms
 constexpr int FocusThiefMarginMs = 10000;   // the focus window's own limit beyond its planned end
@@ -209,6 +211,7 @@ GamePlan MakeGamePlan(const StandinOptions& options, const std::vector<MouseCoun
     plan.aimRanges = options.aimRanges;
     plan.takedownRanges = options.takedownRanges;
     plan.aimVariant = options.aimVariant;
+    plan.cameraFix = options.cameraFix;
     return plan;
 }
 
@@ -221,6 +224,7 @@ int Run(int argc, wchar_t** argv) {
     }
     if (options.help) {
         std::fputs(UsageText(), stdout);
+        std::fputs(CameraFixUsage(), stdout);
         std::fflush(stdout);
         return ExitDone;
     }
@@ -232,6 +236,11 @@ int Run(int argc, wchar_t** argv) {
         Fail("%s: %s", Utf8(options.mouseFile).c_str(), error.c_str());
         return ExitBadCommandLine;
     }
+    if (!LoadRawDeltas(options.cameraFix, error)) {
+        Fail("--mouse-deltas: %s", error.c_str());
+        return ExitBadCommandLine;
+    }
+    ConfigureLatePreHooks(options.cameraFix);
     Step("memory: %u MB of address space free before the image is built", FreeAddressSpaceMb());
     if (!PrepareHostImage(options, error)) {
         Fail("host image: %s", error.c_str());
@@ -278,6 +287,10 @@ int Run(int argc, wchar_t** argv) {
     }
     Step("exit: %u frames", static_cast<unsigned>(GameRecords().size()));
     if (!written) return ExitNoResults;
+    if (ConventionFaultCount() > 0) {
+        for (const std::string& fault : ConventionFaultLines()) Fail("calling convention broken: %s", fault.c_str());
+        return ExitConventionFault;
+    }
     return state.windowFailed ? ExitNoWindow : ExitDone;
 }
 

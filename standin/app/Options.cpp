@@ -223,6 +223,15 @@ bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string
             error = "unexpected argument '" + Narrow(name) + "' (see --help)";
             return false;
         }
+        bool cameraOk = true;
+        if (i + 1 < argc && ParseCameraFixOption(name, argv[i + 1], options.cameraFix, cameraOk)) {
+            if (!cameraOk) {
+                error = "bad value '" + Narrow(argv[i + 1]) + "' for " + Narrow(name) + " (see --help)";
+                return false;
+            }
+            ++i;
+            continue;
+        }
         if (!IsValuedOption(name)) {
             error = "unknown option " + Narrow(name) + " (see --help)";
             return false;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "StandinLog.h"
+#include "ToneRecorder.h"
 
 namespace {
 
@@ -19,6 +20,23 @@ void AppendLine(std::string& out, const char* format, ...) {
     va_end(args);
     if (length > 0) out.append(line, static_cast<size_t>(length < static_cast<int>(sizeof(line)) ? length : sizeof(line) - 1));
     out += "\r\n";
+}
+
+// Columns appended for the camera fix: what happened inside the camera update, flags and times.
+const char* FixColumnsHeader() {
+    return ",camera_updated,chase_flags,since_input,since_x,since_y,settings_flags,aturn_events,alookup_events,"
+           "tweak_yaw_stock,tweak_yaw_out,dutching,combat,initial_rotation,kismet_in,kismet_out,obstruction_yaw_rate,"
+           "obstruction_pitch_rate,time_ms,stock_rows";
+}
+
+void AppendFixColumns(std::string& line, const FrameRecord& r) {
+    const standin::FrameProbe& p = r.probe;
+    AppendLine(line, ",%d,%lu,%.9g,%.9g,%.9g,%lu,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%ld,%ld,%ld,%ld,%.3f,%d",
+               p.cameraUpdated ? 1 : 0, static_cast<unsigned long>(p.chaseFlags), p.sinceInput, p.sinceX, p.sinceY,
+               static_cast<unsigned long>(p.settingsFlags), p.aTurnEvents, p.aLookUpEvents, p.tweakYawStock,
+               p.tweakYawOut, p.dutching, p.combat, p.initialRotation, static_cast<long>(p.kismetYawIn),
+               static_cast<long>(p.kismetYawOut), static_cast<long>(p.obstructionYawRate),
+               static_cast<long>(p.obstructionPitchRate), r.timeMs, p.stockRows);
 }
 
 }  // namespace
@@ -46,12 +64,20 @@ bool WriteResults(const std::wstring& path, const std::vector<FrameRecord>& reco
     AppendLine(text, "summary,stock_curve_position,%lu", counts.curvePosition);
     AppendLine(text, "summary,aimer_updates,%lu", counts.aimerUpdates);
     AppendLine(text, "summary,foreign_forwarder_calls,%lu", counts.foreignForwarder);
+    AppendLine(text, "summary,convention_faults,%u", ConventionFaultCount());
+    AppendLine(text, "summary,tones,%s", RecordedTones().c_str());
+    for (const std::string& fault : ConventionFaultLines()) AppendLine(text, "convention_fault,%s", fault.c_str());
     text += "\r\n";
-    AppendLine(text, "frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw");
+    AppendLine(text, "frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw%s",
+               FixColumnsHeader());
     for (const FrameRecord& r : records) {
-        AppendLine(text, "%lld,%d,%d,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g", r.frame, r.counts.x, r.counts.y,
+        std::string line;
+        AppendLine(line, "%lld,%d,%d,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g", r.frame, r.counts.x, r.counts.y,
                    r.aim ? 1 : 0, r.camera.yaw, r.camera.curvePosition, r.camera.viewPitch, r.camera.aimYawInput,
                    r.camera.aimPitch, r.camera.aimYaw);
+        line.resize(line.size() - 2);  // the fix columns continue the line
+        AppendFixColumns(line, r);
+        text += line;
     }
 
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,

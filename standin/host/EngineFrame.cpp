@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "CallChecks.h"
 #include "EngineInternal.h"
+#include "FrameProbe.h"
 #include "HostLayout.h"
 
 namespace standin {
@@ -30,9 +32,12 @@ constexpr double UnitsPerRadian = 10430.378350470453;
 
 double ViewPitch[2] = {0.0, 0.0};           // per chase camera, as last placed
 
+// The function the object's table holds at offset, called through the convention-checking thunk.
 template <class F>
-F Slot(uint32_t object, uint32_t offset) {
-    return reinterpret_cast<F>(static_cast<uintptr_t>(At<uint32_t>(Field<uint32_t>(object, ObjVtable) + offset)));
+CheckedSlotCall<F> Slot(uint32_t object, uint32_t offset) {
+    const uint32_t target = At<uint32_t>(Field<uint32_t>(object, ObjVtable) + offset);
+    const char* site = object == Engine.objects.playerInput ? "player input slot" : "chase camera slot";
+    return CheckedSlotCall<F>{target, site, offset};
 }
 
 void AxisEvent(uint32_t input, int32_t keyIndex, int32_t keyNumber, uint32_t axisOffset, float delta) {
@@ -57,6 +62,29 @@ void MouseEvents(uint32_t input, int counts, int reports, uint32_t nameAddress, 
     }
 }
 
+// Deltas exactly as given, under the mouse keys' names: fractions, halves and zeros as a real mouse
+// driver's reports turn out after the engine's own scaling.
+void RawDeltaEvents(uint32_t input, const FrameExtras& extras) {
+    for (int i = 0; i < extras.deltaXCount; ++i)
+        AxisEvent(input, At<int32_t>(MouseXNameAddress), At<int32_t>(MouseXNameAddress + 4), InputTurn, extras.deltasX[i]);
+    for (int i = 0; i < extras.deltaYCount; ++i)
+        AxisEvent(input, At<int32_t>(MouseYNameAddress), At<int32_t>(MouseYNameAddress + 4), InputLookUp,
+                  extras.deltasY[i]);
+}
+
+// The game's input script after the axis events: the mouse slider scales both axes, the invert
+// options negate them. The fix takes its counts before this, so it applies both itself.
+void InputScript(uint32_t input) {
+    const float slider = Field<float>(Engine.objects.playerController, ControllerSlider);
+    const uint32_t bools = Field<uint32_t>(input, InputBools);
+    float& turn = Field<float>(input, InputTurn);
+    float& lookUp = Field<float>(input, InputLookUp);
+    turn *= slider;
+    lookUp *= slider;
+    if (bools & 0x4) turn = -turn;
+    if (bools & 0x2) lookUp = -lookUp;
+}
+
 void InputEvents(const FrameInput& in) {
     const uint32_t input = Engine.objects.playerInput;
     MouseEvents(input, in.mouseX, in.mouseReports, MouseXNameAddress, InputTurn, MouseXPerCount);
@@ -68,6 +96,10 @@ void InputEvents(const FrameInput& in) {
     else if (in.mouseX || in.mouseY) bools &= ~0x1u;
     if (in.stickX != 0.0f) AxisEvent(input, Engine.nameIndexStickRight, 0, InputTurn, in.stickX);
     if (in.stickY != 0.0f) AxisEvent(input, Engine.nameIndexStickUp, 0, InputLookUp, in.stickY);
+    if (in.extras) RawDeltaEvents(input, *in.extras);
+    Probe.aTurnEvents = Field<float>(input, InputTurn);
+    Probe.aLookUpEvents = Field<float>(input, InputLookUp);
+    if (in.extras && in.extras->inputScript) InputScript(input);
 }
 
 double PitchBetween(const Vec3& camera, const Vec3& poi) {
@@ -94,16 +126,19 @@ void ChaseCameraUpdate(int index, const FrameInput& in) {
     const uint32_t settings = Field<uint32_t>(camera, CamSettings);
     const float dt = in.dt;
     uint32_t& flags = Field<uint32_t>(camera, CamChaseFlags);
-    flags = (flags & ~ChaseScriptedView) | (in.scriptedView ? ChaseScriptedView : 0u);
+    const bool keep = in.extras && in.extras->keepFlags;  // preset bits stay until a hook changes them
+    flags = (flags & (keep ? ~0u : ~ChaseScriptedView)) | (in.scriptedView ? ChaseScriptedView : 0u);
     if (settings) {
         uint32_t& settingsFlags = Field<uint32_t>(settings, SetFlags);
-        settingsFlags = (settingsFlags & ~TiltBits) | (in.playerMoving ? TiltBits : 0u);
+        settingsFlags = (settingsFlags & (keep ? ~0u : ~TiltBits)) | (in.playerMoving ? TiltBits : 0u);
     }
+    Probe.cameraUpdated = true;
     int32_t& yaw = Field<int32_t>(camera, CamYaw);
 
     Slot<FloatArgFn>(camera, SlotUpdateInput)(camera, dt);
     const float tweaked =
         Slot<TweakYawFn>(camera, SlotGetTweakYaw)(camera, dt, Field<float>(camera, CamStickX), static_cast<float>(yaw));
+    Probe.tweakYawOut = tweaked;
     yaw = static_cast<int32_t>(std::lrint(tweaked));
 
     if (!(flags & ChaseFollowBehindOff) && in.playerMoving && Field<float>(camera, CamSinceInputX) > FollowBehindDelay) {
@@ -112,15 +147,22 @@ void ChaseCameraUpdate(int index, const FrameInput& in) {
         yaw += diff > step ? step : (diff < -step ? -step : diff);
     }
 
-    yaw = AddDelta(yaw, Slot<YawDeltaFn>(camera, SlotDisguiseDutching)(camera, dt));
-    yaw = AddDelta(yaw, Slot<YawDeltaFn>(camera, SlotCombatRotation)(camera, dt));
-    yaw = AddDelta(yaw, Slot<YawDeltaFn>(camera, SlotInitialRotation)(camera, dt));
+    Probe.dutching = Slot<YawDeltaFn>(camera, SlotDisguiseDutching)(camera, dt);
+    yaw = AddDelta(yaw, Probe.dutching);
+    Probe.combat = Slot<YawDeltaFn>(camera, SlotCombatRotation)(camera, dt);
+    yaw = AddDelta(yaw, Probe.combat);
+    Probe.initialRotation = Slot<YawDeltaFn>(camera, SlotInitialRotation)(camera, dt);
+    yaw = AddDelta(yaw, Probe.initialRotation);
+    Probe.kismetYawIn = yaw;
     yaw = Slot<KismetFn>(camera, SlotKismetSetYaw)(camera, yaw, dt);
+    Probe.kismetYawOut = yaw;
 
     RotationSpeed speed{};
     const RotationSpeed* result = Slot<ObstructionFn>(camera, SlotObstructionSpeed)(
         camera, &speed, -300.0f, 35.0f, 120.0f, 20.0f, 0.0f, 60.0f, 12.0f, 12.0f, 12.0f, dt, 0x3u, 0u, 250.0f);
     if (result) {
+        Probe.obstructionYawRate = result->yawRate;
+        Probe.obstructionPitchRate = result->pitchRate;
         yaw += static_cast<int32_t>(std::lrint(result->yawRate * dt));
         Field<int32_t>(camera, CamTweakPitch) += static_cast<int32_t>(std::lrint(result->pitchRate * dt));
     }
@@ -154,6 +196,7 @@ void Aiming(const FrameInput& in) {
 void EngineFrame(const FrameInput& in) {
     if (!ImageBuilt()) return;
     Engine.frame = &in;
+    Probe = FrameProbe{};
     InputEvents(in);
     if (in.aiming) Aiming(in);
     else if (in.chaseCamera) ChaseCameraUpdate(in.camera == 1 ? 1 : 0, in);
@@ -162,12 +205,43 @@ void EngineFrame(const FrameInput& in) {
         RunScriptFunction(ScriptPath::ProcessEvent, Engine.objects.playerController, Engine.tickFunction, in.dt, 0);
     }
     const uint32_t input = Engine.objects.playerInput;
+    const uint32_t camera0 = Engine.objects.chaseCamera[in.camera == 1 ? 1 : 0];
+    const uint32_t settings0 = Field<uint32_t>(camera0, CamSettings);
+    Probe.settingsFlags = settings0 ? Field<uint32_t>(settings0, SetFlags) : 0;
+    Probe.chaseFlags = Field<uint32_t>(camera0, CamChaseFlags);
+    Probe.sinceInput = Field<float>(camera0, CamSinceInput);
+    Probe.sinceX = Field<float>(camera0, CamSinceInputX);
+    Probe.sinceY = Field<float>(camera0, CamSinceInputY);
+    Probe.stockRows = StockRowsLeft();
     Engine.aTurnSeen = Field<float>(input, InputTurn);
     Engine.aLookUpSeen = Field<float>(input, InputLookUp);
     Field<float>(input, InputTurn) = 0.0f;
     Field<float>(input, InputLookUp) = 0.0f;
     ++Engine.frames;
     Engine.frame = nullptr;
+}
+
+FrameProbe Probe{};
+
+int StockRowsLeft() {
+    static const uint32_t chase[] = {SlotUpdateInput, SlotGetTweakYaw, SlotGetNewCurvePosition, SlotDisguiseDutching,
+                                     SlotCombatRotation, SlotInitialRotation, SlotKismetSetYaw, SlotObstructionSpeed};
+    static const uint32_t chaseStock[] = {UpdateInputAddress, GetTweakYawAddress, GetNewCurvePositionAddress,
+                                          DisguiseDutchingAddress, CombatRotationAddress, InitialRotationAddress,
+                                          KismetSetYawAddress, ObstructionSpeedAddress};
+    int stock = At<uint32_t>(PlayerInputVtable + SlotAxisAccumulate) == AxisAccumulateAddress ? 1 : 0;
+    for (int i = 0; i < 8; ++i) stock += At<uint32_t>(ChaseCameraVtable + chase[i]) == chaseStock[i] ? 1 : 0;
+    for (uint32_t site : {CallFunctionCallSite, ProcessEventCallSite})
+        stock += RelativeTarget(site) == ProcessInternalAddress ? 1 : 0;
+    return stock;
+}
+
+void PresetCameraFlags(int camera, uint32_t chaseFlags, uint32_t settingsFlags) {
+    if (!ImageBuilt()) return;
+    const uint32_t object = Engine.objects.chaseCamera[camera == 1 ? 1 : 0];
+    Field<uint32_t>(object, CamChaseFlags) |= chaseFlags;
+    const uint32_t settings = Field<uint32_t>(object, CamSettings);
+    if (settings) Field<uint32_t>(settings, SetFlags) |= settingsFlags;
 }
 
 double CameraViewPitchAt(int camera, float position) {

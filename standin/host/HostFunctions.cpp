@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "EngineInternal.h"
+#include "FrameProbe.h"
 #include "HostLayout.h"
 
 namespace standin {
@@ -65,8 +66,8 @@ float HOSTCALL GetTweakYaw(uint32_t camera, float dt, float stickX, float yawIn)
     if (velocity < target) velocity = velocity + step > target ? target : velocity + step;
     else if (velocity > target) velocity = velocity - step < target ? target : velocity - step;
     if (!held && std::fabs(velocity) < 1.0f) velocity = 0.0f;
-    if (velocity == 0.0f) return yawIn;
-    return yawIn + velocity * dt;
+    Probe.tweakYawStock = velocity == 0.0f ? yawIn : yawIn + velocity * dt;
+    return Probe.tweakYawStock;
 }
 
 float HOSTCALL DisguiseDutching(uint32_t camera, float dt) {

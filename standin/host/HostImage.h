@@ -139,6 +139,7 @@ struct FrameInput {
     bool aimBothPaths = false;        // run "Update" once through each call site this frame
     Takedown takedown = Takedown::None;
     bool otherScript = true;          // also run an unrelated "Update" (class QRCam_Chase) and a "Tick"
+    const struct FrameExtras* extras = nullptr;  // raw deltas, input script, kept flags (FrameProbe.h)
 };
 
 void EngineFrame(const FrameInput& in);

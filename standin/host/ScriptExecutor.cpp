@@ -5,6 +5,7 @@
 // jump into the stand-in's body.
 #include <cmath>
 
+#include "CallChecks.h"
 #include "EngineInternal.h"
 #include "HostLayout.h"
 
@@ -59,10 +60,8 @@ void HOSTCALL ProcessInternal(uint32_t object, uint32_t frame, void* result) {
 // "push eax" still passes the right value.
 const char CallFunctionEntry[] = "55 53 8B 5C 24 0C 8B 6C 24 10 83 C5 58 8B 4C 24 14 8B C1";
 const char CallFunctionRow[] = "51 8D 55 A8 52 8B CB E8 F3 5A FF FF";
-const char CallFunctionExit[] = "5B 5D C3";
 const char ProcessEventEntry[] = "55 8B 4C 24 08 8B 6C 24 0C 83 C5 64 8B 54 24 10";
 const char ProcessEventRow[] = "52 8D 45 9C 50 C7 45 FC 01 00 00 00 E8 53 99 FF FF";
-const char ProcessEventExit[] = "5D C3";
 const char ProcessInternalPrologue[] =
     "83 EC 58 A1 00 BA 34 02 33 C4 89 44 24 54 53 8B 5C 24 64 55 56 8B 74 24 68 8B 46 10 8B A8 8C 00 00 00";
 const char ProcessInternalUndo[] = "5E 5D 5B 83 C4 58";
@@ -72,8 +71,10 @@ uint32_t HexLength(const char* text) {
     return static_cast<uint32_t>(ParseHexBytes(text, bytes, sizeof bytes));
 }
 
-uint32_t CallFunctionEntryAddress() { return CallFunctionSiteRow - HexLength(CallFunctionEntry); }
-uint32_t ProcessEventEntryAddress() { return ProcessEventSiteRow - HexLength(ProcessEventEntry); }
+// Each entry stub ends with a call that saves the registers the call site must get back (CallChecks).
+constexpr uint32_t SiteSaveCallLength = 5;
+uint32_t CallFunctionEntryAddress() { return CallFunctionSiteRow - HexLength(CallFunctionEntry) - SiteSaveCallLength; }
+uint32_t ProcessEventEntryAddress() { return ProcessEventSiteRow - HexLength(ProcessEventEntry) - SiteSaveCallLength; }
 
 using SiteRunner = void(__cdecl*)(uint32_t object, uint32_t frame, void* result);
 
@@ -86,13 +87,17 @@ void WriteScriptExecutor() {
     at = EmitHex(at, ProcessInternalUndo);
     EmitJump(at, FunctionAddress(&ProcessInternal));
 
+    // The exit stubs jump to code that records and repairs what the called function left, then pops
+    // what the entry stub pushed and returns.
     at = EmitHex(CallFunctionEntryAddress(), CallFunctionEntry);
+    at = EmitCall(at, SiteSaveAddress());
     at = EmitHex(at, CallFunctionRow);
-    EmitHex(at, CallFunctionExit);
+    EmitJump(at, SiteExitAddress(true));
 
     at = EmitHex(ProcessEventEntryAddress(), ProcessEventEntry);
+    at = EmitCall(at, SiteSaveAddress());
     at = EmitHex(at, ProcessEventRow);
-    EmitHex(at, ProcessEventExit);
+    EmitJump(at, SiteExitAddress(false));
 }
 
 void RunScriptFunction(ScriptPath path, uint32_t object, uint32_t function, float dt, uint32_t previousNode) {
@@ -115,6 +120,7 @@ void RunScriptFunction(ScriptPath path, uint32_t object, uint32_t function, floa
     }
     const uint32_t entry = path == ScriptPath::CallFunction ? CallFunctionEntryAddress() : ProcessEventEntryAddress();
     reinterpret_cast<SiteRunner>(static_cast<uintptr_t>(entry))(object, frame, result);
+    CheckSiteRun(path == ScriptPath::CallFunction);
 }
 
 }  // namespace standin

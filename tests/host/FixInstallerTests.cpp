@@ -1,0 +1,212 @@
+// The installer inside the stand-in's image: which of the eleven rows it patches, in which order it
+// gives up, and the status text it leaves, with "another plug-in" holding chosen rows beforehand.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CallChecks.h"
+#include "FrameProbe.h"
+#include "StandinImageShared.h"
+#include "fix/FixState.h"
+#include "fix/PatchInstaller.h"
+
+namespace {
+
+constexpr uint32_t ChaseTable = 0x1E53EC0;
+constexpr uint32_t InputTable = 0x1E50618;
+constexpr uint32_t ProcessInternal = 0x570400;
+
+struct Row {
+    int number;
+    uint32_t address;  // slot address, or the call instruction
+    uint32_t stock;    // slot value or call target in the reference build
+    bool callSite;
+};
+
+// The eleven rows in the order the installer attempts them.
+const Row Rows[] = {
+    {1, ChaseTable + 0x130, 0xEE4FB0, false}, {2, ChaseTable + 0x13C, 0xEE5140, false},
+    {3, ChaseTable + 0x158, 0xEE7620, false}, {4, ChaseTable + 0x140, 0xEE7560, false},
+    {5, ChaseTable + 0x144, 0xEE5AF0, false}, {6, ChaseTable + 0x150, 0xEE5E40, false},
+    {7, ChaseTable + 0x154, 0xEE6060, false}, {8, ChaseTable + 0x19C, 0xEE69D0, false},
+    {9, InputTable + 0x148, 0xB4EC00, false},  {10, 0x57A908, ProcessInternal, true},
+    {11, 0x576AA8, ProcessInternal, true},
+};
+
+uint32_t Current(const Row& row) {
+    if (!row.callSite) return HostAt<uint32_t>(row.address);
+    return row.address + 5 + HostAt<uint32_t>(row.address + 1);
+}
+
+void PutBack(const Row& row) {
+    if (row.callSite) HostAt<uint32_t>(row.address + 1) = row.stock - row.address - 5;
+    else HostAt<uint32_t>(row.address) = row.stock;
+}
+
+// Every row back to the reference build's value, foreign forwarders gone: the image as other tests expect it.
+struct StockRowsAfterwards {
+    ~StockRowsAfterwards() {
+        standin::RemoveForeignHooks();
+        for (const Row& row : Rows) PutBack(row);
+    }
+};
+
+void PreHook(int number) {
+    const Row& row = Rows[number - 1];
+    if (row.callSite) {
+        REQUIRE(standin::PreRedirectCallSite(row.address));
+    } else {
+        const uint32_t table = row.number == 9 ? InputTable : ChaseTable;
+        REQUIRE(standin::PreHookSlot(table, row.address - table));
+    }
+}
+
+const std::string AllHooked =
+    "updateInput hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves hooked, "
+    "axis accumulate hooked, aimer hooked";
+
+}  // namespace
+
+TEST_CASE("installer: rows refused by another plug-in and what stays stock, hooked or foreign") {
+    RequireStandinImage();
+    struct Case {
+        const char* name;
+        std::vector<int> preHooked;  // rows another plug-in holds
+        bool result;
+        std::vector<int> hooked;     // rows that must now hold our hooks; all others keep what they had
+        std::string status;          // full text (buffer large enough)
+    };
+    const Case cases[] = {
+        {"all rows stock", {}, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, AllHooked},
+        {"row 1 refused: row 9 is not attempted", {1}, false, {2, 3, 4, 5, 6, 7, 8, 10, 11},
+         "updateInput NOT hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves hooked, "
+         "axis accumulate NOT hooked (mouse stays on the stock path), aimer hooked"},
+        {"row 6 refused: rows 4 and 5 stay, 7 and 8 are not attempted", {6}, true, {1, 2, 3, 4, 5, 9, 10, 11},
+         "updateInput hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves NOT all hooked "
+         "(their switches do nothing), axis accumulate hooked, aimer hooked"},
+        {"row 10 refused: row 11 is not attempted", {10}, true, {1, 2, 3, 4, 5, 6, 7, 8, 9},
+         "updateInput hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves hooked, "
+         "axis accumulate hooked, aimer NOT hooked (aiming stays stock)"},
+        {"row 11 refused: row 10 stays redirected", {11}, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         "updateInput hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves hooked, "
+         "axis accumulate hooked, aimer NOT hooked (aiming stays stock)"},
+        {"row 3 refused: no capture without the pitch hook", {3}, false, {1, 2, 4, 5, 6, 7, 8, 10, 11},
+         "updateInput hooked, GetTweakYaw hooked, getNewCurvePosition NOT hooked, automatic moves hooked, "
+         "axis accumulate NOT hooked (mouse stays on the stock path), aimer hooked"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        StockRowsAfterwards restore;
+        for (int number : c.preHooked) PreHook(number);
+        uint32_t before[11];
+        for (const Row& row : Rows) before[row.number - 1] = Current(row);
+
+        char status[512];
+        std::memset(status, 'x', sizeof status);
+        CHECK(InstallFix(status, sizeof status) == c.result);
+        CHECK(std::string(status) == c.status);
+        for (const Row& row : Rows) {
+            CAPTURE(row.number);
+            const bool shouldHook = std::find(c.hooked.begin(), c.hooked.end(), row.number) != c.hooked.end();
+            if (shouldHook) {
+                CHECK(Current(row) != before[row.number - 1]);
+            } else {
+                CHECK(Current(row) == before[row.number - 1]);
+            }
+        }
+        // Both call sites lead to the same hook.
+        if (c.result && c.hooked.size() == 11) CHECK(Current(Rows[9]) == Current(Rows[10]));
+    }
+}
+
+TEST_CASE("installer: a second run finds its own hooks, changes nothing and says so in 191 characters") {
+    RequireStandinImage();
+    StockRowsAfterwards restore;
+    char status[192];
+    REQUIRE(InstallFix(status, sizeof status));
+    CHECK(std::string(status) == AllHooked);
+    uint32_t first[11];
+    for (const Row& row : Rows) first[row.number - 1] = Current(row);
+
+    std::memset(status, 'x', sizeof status);
+    CHECK_FALSE(InstallFix(status, sizeof status));
+    const std::string every =
+        "updateInput NOT hooked, GetTweakYaw NOT hooked, getNewCurvePosition NOT hooked, automatic moves NOT all "
+        "hooked (their switches do nothing), axis accumulate NOT hooked (mouse stays on the stock path), aimer NOT "
+        "hooked (aiming stays stock)";
+    REQUIRE(every.size() == 237);
+    CHECK(std::string(status) == every.substr(0, 191));
+    for (const Row& row : Rows) CHECK(Current(row) == first[row.number - 1]);
+}
+
+TEST_CASE("installer: the 200-character status of two failed groups is cut to the monitor's 192-byte buffer") {
+    RequireStandinImage();
+    StockRowsAfterwards restore;
+    PreHook(6);
+    PreHook(9);
+    const std::string full =
+        "updateInput hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves NOT all hooked (their "
+        "switches do nothing), axis accumulate NOT hooked (mouse stays on the stock path), aimer hooked";
+    REQUIRE(full.size() == 200);
+    char status[193];
+    std::memset(status, 'x', sizeof status);
+    CHECK_FALSE(InstallFix(status, 192));
+    CHECK(std::string(status) == full.substr(0, 191));
+    CHECK(status[192] == 'x');
+}
+
+TEST_CASE("automatic-move hooks: switches act only with a snapshot and the raw camera on") {
+    RequireStandinImage();
+    StockRowsAfterwards restore;
+    char status[192];
+    REQUIRE(InstallFix(status, sizeof status));
+    const CameraSettings* saved = CurrentSettings.load();
+    CameraSettings switchedOff;
+    switchedOff.ScriptedViews = false;
+    switchedOff.CombatFraming = false;
+    switchedOff.AvoidWalls = false;
+
+    standin::FrameInput in;
+    in.disguiseDutching = in.combatFraming = in.initialRotation = in.kismetYaw = in.obstruction = true;
+    in.kismetYawValue = 777;
+    in.otherScript = false;
+    struct Case {
+        const char* name;
+        bool snapshot;
+        bool raw;
+        bool stock;
+    };
+    const Case cases[] = {
+        {"switches off, raw camera on", true, true, false},
+        {"no settings snapshot", false, true, true},
+        {"raw camera off", true, false, true},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        if (c.snapshot) PublishSettings(switchedOff);
+        else CurrentSettings.store(nullptr);
+        SetRawCameraEnabled(c.raw);
+        standin::SetCameraYaw(0, 5000);
+        standin::EngineFrame(in);
+        const standin::FrameProbe p = standin::Probe;
+        CHECK(standin::ConventionFaultCount() == 0);
+        if (c.stock) {
+            CHECK(p.dutching > 0.0f);
+            CHECK(p.combat > 0.0f);
+            CHECK(p.initialRotation > 0.0f);
+            CHECK(p.kismetYawOut == 777);
+            CHECK(p.obstructionYawRate == 1500);
+            CHECK(p.obstructionPitchRate == -300);
+        } else {
+            CHECK(p.dutching == 0.0f);
+            CHECK(p.combat == 0.0f);
+            CHECK(p.initialRotation == 0.0f);
+            CHECK(p.kismetYawOut == p.kismetYawIn);
+            CHECK(p.obstructionYawRate == 0);
+            CHECK(p.obstructionPitchRate == 0);
+        }
+    }
+    CurrentSettings.store(saved);
+    SetRawCameraEnabled(true);
+}

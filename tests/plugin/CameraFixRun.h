@@ -1,0 +1,105 @@
+// Running the real plug-in in the stand-in game for the camera-fix tests, and reading what came out:
+// the results file (one row per frame, by column name) and the plug-in's log.
+#pragma once
+#include <doctest/doctest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PluginLog.h"
+#include "TestSupport.h"
+
+namespace camerafix {
+
+constexpr DWORD GameTimeoutMs = 240000;  // every Windows instruction is emulated here
+constexpr double RotationUnitsPerBaseCount = 30.765511111111113;  // 0.169 degrees in units of 65536 a turn
+
+struct Results {
+    std::map<std::string, std::string> summary;         // a summary line with an empty value is left out
+    std::vector<std::string> faults;                    // "convention_fault,..." lines
+    std::vector<std::map<std::string, double>> frames;  // by column name
+    double At(size_t frame, const char* column) const { return frames.at(frame).at(column); }
+};
+
+inline Results ParseResults(const std::string& text) {
+    Results results;
+    std::vector<std::string> columns;
+    for (const std::string& line : SplitCrLf(text)) {
+        if (line.empty()) continue;
+        std::vector<std::string> cells;
+        std::istringstream stream(line);
+        std::string cell;
+        while (std::getline(stream, cell, ',')) cells.push_back(cell);
+        if (cells[0] == "summary" && cells.size() == 3) {
+            results.summary[cells[1]] = cells[2];
+        } else if (cells[0] == "convention_fault") {
+            results.faults.push_back(line);
+        } else if (cells[0] == "frame") {
+            columns = cells;
+        } else if (!columns.empty() && cells.size() == columns.size()) {
+            std::map<std::string, double> row;
+            for (size_t i = 0; i < cells.size(); ++i) row[columns[i]] = std::atof(cells[i].c_str());
+            results.frames.push_back(row);
+        }
+    }
+    return results;
+}
+
+struct GameRun {
+    TempFolder folder{L"camera-fix"};
+    ProcessResult process;
+    std::vector<std::string> log;
+    Results results;
+    std::wstring File(const wchar_t* name) const { return folder.File(name); }
+    std::string Log() const {
+        std::string text;
+        for (const auto& line : log) text += line + "\n";
+        return text;
+    }
+};
+
+// The plug-in and its INI in a fresh game folder; the stand-in runs there and writes results.csv.
+inline void StartGameFolder(GameRun& run, const std::string& ini) {
+    REQUIRE(CopyFileOver(WindowsPath(ORVANE_ASI_PATH), run.File(L"OrvaneRawMouseFix.asi")));
+    REQUIRE(WriteWholeFile(run.File(L"orvane-raw-mouse-fix.ini"), ini));
+}
+
+inline void RunGame(GameRun& run, std::vector<std::wstring> args, DWORD expectedExit = 0) {
+    args.insert(args.begin(), {L"--game-dir", run.folder.Path(), L"--results", run.File(L"results.csv"),
+                               L"--frame-times", L"1", L"--verbose"});
+    run.process = RunProcess(BuildFile(L"standin\\app\\OrvaneStandin.exe"), args, GameTimeoutMs);
+    REQUIRE(run.process.started);
+    INFO(run.process.output);
+    REQUIRE(!run.process.timedOut);
+    run.log = LogMessages(run.File(L"orvane-raw-mouse-fix.log"));
+    std::string text;
+    REQUIRE(ReadWholeFile(run.File(L"results.csv"), text));
+    run.results = ParseResults(text);
+    CHECK(run.process.exitCode == expectedExit);
+}
+
+// The whole rotation units a frame adds with the remainder carried: the yaw rule of the chase camera,
+// written here independently of the plug-in.
+struct YawModel {
+    double unitsPerCount = 0.0;
+    double remainder = 0.0;
+    double Apply(long long counts) {
+        if (counts == 0) return 0.0;
+        const double total = unitsPerCount * static_cast<double>(counts) + remainder;
+        const double whole = std::trunc(total);
+        remainder = total - whole;
+        return whole;
+    }
+};
+
+inline std::string MouseScript(const std::vector<std::pair<int, int>>& frames) {
+    std::string text;
+    for (const auto& f : frames) text += std::to_string(f.first) + "," + std::to_string(f.second) + "\r\n";
+    return text;
+}
+
+}  // namespace camerafix

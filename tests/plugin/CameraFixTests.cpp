@@ -1,0 +1,318 @@
+// The raw camera end to end: the real plug-in in the stand-in game, every hook called by the engine
+// through its slot and checked for its calling convention. Expected yaw is computed here from the
+// results file with the camera's yaw rule written out in the test.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CameraFixRun.h"
+
+using namespace camerafix;
+
+namespace {
+
+constexpr double CombatYawPerFrame = 2400.0 / 60.0;  // the stand-in's combat rotation at dt 1/60
+constexpr double ChaseFlagFollowOff = 0x1000000;
+constexpr double RebaseSeconds = 0.25;
+
+// Frame indices for which the time stamps say, with certainty, that the span between two events was
+// below or above a limit. Each frame's events happen between the end of the frame before and its own end.
+struct Timing {
+    const Results& r;
+    double End(size_t frame) const { return r.At(frame, "time_ms"); }
+    double Start(size_t frame) const { return frame == 0 ? 0.0 : End(frame - 1); }
+    // Something in frame a happened surely less than limitMs before something in frame b.
+    bool SurelyWithin(size_t a, size_t b, double limitMs) const { return End(b) - Start(a) < limitMs; }
+    bool SurelyBeyond(size_t a, size_t b, double limitMs) const { return Start(b) - End(a) >= limitMs; }
+};
+
+uint32_t Flags(const Results& r, size_t frame) { return static_cast<uint32_t>(r.At(frame, "chase_flags")); }
+
+// The hooked yaw: the whole units added to the stock result in single precision.
+void CheckYawAdded(const Results& r, size_t frame, double whole) {
+    const float stock = static_cast<float>(r.At(frame, "tweak_yaw_stock"));
+    const float expected = static_cast<float>(static_cast<float>(whole) + stock);
+    CHECK(static_cast<float>(r.At(frame, "tweak_yaw_out")) == expected);
+}
+
+// First frame played with all eleven rows hooked (the plug-in installs on its own thread).
+size_t FirstHookedFrame(const Results& r) {
+    for (size_t i = 0; i < r.frames.size(); ++i) {
+        if (r.At(i, "stock_rows") == 0) return i;
+    }
+    return r.frames.size();
+}
+
+}  // namespace
+
+TEST_CASE("raw camera: 1200 frames of mixed mouse motion turn the yaw by exactly counts x units, none lost") {
+    GameRun run;
+    StartGameFolder(run,
+                    "[Fix]\r\nWallStop=0\r\n[AutoCamera]\r\nFollowBehind=0\r\nAvoidWalls=0\r\n"
+                    "[Sensitivity]\r\nGlobal=1.3\r\nX=0.85\r\nUseGameSlider=1\r\n");
+    // Random sizes and signs, zeros between them, then X only, Y only, both, each followed by stillness.
+    std::vector<std::pair<int, int>> script(1200, {0, 0});
+    uint32_t seed = 12345;
+    auto next = [&seed](int span) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(2 * span + 1)) - span;
+    };
+    for (int i = 20; i < 900; ++i) {
+        if (i % 7 == 3) continue;
+        script[i] = {next(i % 11 == 0 ? 120 : 25), i % 5 == 0 ? next(6) : 0};
+    }
+    for (int i = 900; i < 930; ++i) script[i] = {5, 0};
+    for (int i = 960; i < 990; ++i) script[i] = {0, -4};
+    for (int i = 1020; i < 1050; ++i) script[i] = {-3, 2};
+    REQUIRE(WriteWholeFile(run.File(L"mouse.txt"), MouseScript(script)));
+    RunGame(run, {L"--mouse", run.File(L"mouse.txt"), L"--slider", L"1.7", L"--input-script", L"1", L"--auto",
+                  L"moving", L"--auto", L"obstruction", L"--frame-sleep-ms", L"4", L"--game-start-ms", L"3000"});
+    const Results& r = run.results;
+    INFO(run.Log());
+    REQUIRE(r.frames.size() == 1200);
+    CHECK(r.summary.at("convention_faults") == "0");
+    CHECK(FindLine(run.log, "fix: installed: ") >= 0);
+
+    const size_t first = FirstHookedFrame(r);
+    REQUIRE(first < 20);
+    const Timing time{r};
+    YawModel model;
+    model.unitsPerCount = 1.3 * RotationUnitsPerBaseCount * 0.85 * static_cast<double>(1.7f);
+    long long takenSum = 0;
+    double addedSum = 0.0;
+    int mouseFrames = 0, takenFrames = 0, mouseFramesY = 0, takenFramesY = 0;
+    for (size_t i = first; i < r.frames.size(); ++i) {
+        CAPTURE(i);
+        REQUIRE(r.At(i, "camera_updated") == 1);
+        if (i > 0) REQUIRE_MESSAGE(time.End(i) - time.End(i - 1) < 200.0, "frames too far apart to tell the re-base");
+        const int counts = static_cast<int>(r.At(i, "counts_x"));
+        // A taken event leaves aTurn as it was: still 0 after the frame's events.
+        const bool taken = counts != 0 && r.At(i, "aturn_events") == 0.0;
+        if (i >= 20 && counts != 0) {
+            ++mouseFrames;
+            takenFrames += taken ? 1 : 0;
+        }
+        if (i >= 20 && r.At(i, "counts_y") != 0) {
+            ++mouseFramesY;
+            takenFramesY += r.At(i, "alookup_events") == 0.0 ? 1 : 0;  // aLookUp left as it was
+        }
+        const double whole = model.Apply(taken ? counts : 0);
+        takenSum += taken ? counts : 0;
+        addedSum += whole;
+        CheckYawAdded(r, i, whole);
+        // Follow-behind off: the engine's swing never acted between GetTweakYaw and the automatic moves,
+        // and bit 24 is back to its earlier value (clear) after the frame.
+        CHECK(r.At(i, "kismet_in") == static_cast<double>(std::lrint(r.At(i, "tweak_yaw_out"))));
+        CHECK((Flags(r, i) & 0x1000000u) == 0);
+        CHECK(r.At(i, "obstruction_yaw_rate") == 0);  // AvoidWalls=0
+    }
+    CHECK(takenFrames >= mouseFrames * 95 / 100);
+    CHECK(takenFramesY >= mouseFramesY * 95 / 100);
+    CHECK(std::fabs(addedSum + model.remainder - model.unitsPerCount * static_cast<double>(takenSum)) < 1e-6);
+    CHECK(std::fabs(model.remainder) < 1.0);
+
+    // The swing would have acted: long stillness (more than 0.5 s since X input) away from the heading.
+    bool swingWouldAct = false;
+    for (size_t i = 1060; i < 1200; ++i) swingWouldAct |= r.At(i, "since_x") > 0.5 && r.At(i, "yaw") != 0.0;
+    CHECK(swingWouldAct);
+
+    // updateInput: the bits and since-input times of the axes that moved in the last 0.1 s.
+    int lastX = -1, lastY = -1;
+    int seen[4] = {0, 0, 0, 0};  // neither, X only, Y only, both
+    for (size_t i = first; i < r.frames.size(); ++i) {
+        CAPTURE(i);
+        const bool nativeEvents = r.At(i, "aturn_events") != 0.0 || r.At(i, "alookup_events") != 0.0;
+        if (!nativeEvents && r.At(i, "counts_x") != 0) lastX = static_cast<int>(i);
+        if (!nativeEvents && r.At(i, "counts_y") != 0) lastY = static_cast<int>(i);
+        const uint32_t flags = Flags(r, i);
+        CHECK((flags & 0x801u) == 0);  // WallStop off; no stick sets 0x800
+        if (nativeEvents) continue;
+        auto state = [&](int last) {
+            if (last < 0 || time.SurelyBeyond(static_cast<size_t>(last), i, 100.0)) return 0;
+            return time.SurelyWithin(static_cast<size_t>(last), i, 100.0) ? 1 : -1;
+        };
+        const int x = state(lastX), y = state(lastY);
+        if (x < 0 || y < 0) continue;
+        ++seen[x + 2 * y];
+        CHECK(((flags & 0x2u) != 0) == (x == 1));
+        CHECK(((flags & 0x4u) != 0) == (y == 1));
+        CHECK(((flags & 0x8u) != 0) == (x == 1 || y == 1));
+        if (x) CHECK(r.At(i, "since_x") == 0.0);
+        else CHECK(r.At(i, "since_x") > 0.0);
+        if (y) CHECK(r.At(i, "since_y") == 0.0);
+        else CHECK(r.At(i, "since_y") > 0.0);
+        if (x || y) CHECK(r.At(i, "since_input") == 0.0);
+    }
+    for (int kind = 0; kind < 4; ++kind) CHECK_MESSAGE(seen[kind] > 5, "case " << kind << " seen " << seen[kind]);
+}
+
+TEST_CASE("raw camera: count rounding, invert X, idle windows, switches and kept flag bits through the engine") {
+    GameRun run;
+    StartGameFolder(run,
+                    "[Fix]\r\nHotkeys=0\r\nWallStop=1\r\n[AutoCamera]\r\nFollowBehind=0\r\nTiltWhileMoving=0\r\n"
+                    "ScriptedViews=0\r\n[Sensitivity]\r\nUseGameSlider=0\r\n[Dev]\r\nMarkerKey=0x76\r\n");
+    // Raw aTurn deltas and the counts each must give (halves away from zero).
+    struct Rounding {
+        const char* delta;
+        int counts;
+    };
+    const Rounding rounding[] = {{"0.25", 1},     {"-0.5", -2},      {"0.1", 1},         {"0.05", 0},
+                                 {"1.0", 3},      {"0.09375", 1},    {"-0.09375", -1},   {"0.40625", 2},
+                                 {"1.34375", 5},  {"-1.34375", -5},  {"0.0", 0},         {"-1.0", -3}};
+    std::string deltas;
+    std::vector<int> deltaCounts(420, 0);
+    std::vector<bool> deltaFrame(420, false);
+    int frame = 10;
+    for (const Rounding& row : rounding) {
+        deltas += std::to_string(frame) + ",x," + row.delta + "\r\n";
+        deltaCounts[frame] = row.counts;
+        deltaFrame[frame] = true;
+        frame += 3;
+    }
+    REQUIRE(WriteWholeFile(run.File(L"deltas.txt"), deltas));
+    std::vector<std::pair<int, int>> script(420, {0, 0});
+    for (int i = 50; i < 60; ++i) script[i] = {4, 0};
+    script[81] = {10, 0};   // taken, then the camera idles 0.4 s: dropped
+    script[101] = {10, 0};  // taken, then the camera idles 0.12 s: applied
+    for (int i = 120; i <= 160; ++i) script[i] = {2, 0};  // no camera: live for 0.05 s, then left native
+    REQUIRE(WriteWholeFile(run.File(L"mouse.txt"), MouseScript(script)));
+    RunGame(run, {L"--mouse", run.File(L"mouse.txt"), L"--mouse-deltas", run.File(L"deltas.txt"), L"--input-bools",
+                  L"4", L"--stick-const", L"0.25,0", L"--input-script", L"1", L"--preset-flags", L"0x1018000,0xC0",
+                  L"--auto", L"disguise", L"--auto", L"combat", L"--auto", L"initial-rotation", L"--auto", L"kismet",
+                  L"--auto", L"obstruction", L"--no-camera-frames", L"81:81", L"--no-camera-frames", L"101:101",
+                  L"--no-camera-frames", L"120:160", L"--pause", L"82:400", L"--pause", L"102:120",
+                  L"--frame-sleep-ms", L"4", L"--game-start-ms", L"3000", L"--key", L"0x77@4000", L"--key",
+                  L"0x76@4600", L"--run-ms", L"12000", L"--frames", L"420"});
+    const Results& r = run.results;
+    INFO(run.Log());
+    REQUIRE(r.frames.size() == 420);
+    CHECK(r.summary.at("convention_faults") == "0");
+    REQUIRE(FirstHookedFrame(r) == 0);
+
+    // Hotkeys=0: the camera keys are dead, the marker key still works.
+    CHECK(FindLine(run.log, "fix: installed: ") >= 0);
+    CHECK(FindLine(run.log, "fix: hotkeys") < 0);
+    CHECK(CountStartingWith(run.log, "hotkey:") == 0);
+    CHECK(CountStartingWith(run.log, "dev: marker") == 1);
+
+    const Timing time{r};
+    YawModel model;
+    model.unitsPerCount = RotationUnitsPerBaseCount;
+    long long pending = 0;
+    long lastCamera = -1;
+    int nativeAfterWindow = 0, wallStopSeen = 0;
+    for (size_t i = 0; i < r.frames.size(); ++i) {
+        CAPTURE(i);
+        // The stick on aTurn is never taken; a taken mouse event adds nothing to it.
+        const double stick = 0.25;
+        const bool mouse = r.At(i, "counts_x") != 0 || deltaFrame[i];
+        const bool taken = mouse && r.At(i, "aturn_events") == stick;
+        if (!mouse) CHECK(r.At(i, "aturn_events") == stick);
+        if (deltaFrame[i] || (i >= 50 && i < 60)) CHECK(taken);
+        if (taken) pending += deltaFrame[i] ? deltaCounts[i] : static_cast<int>(r.At(i, "counts_x"));
+        if (i >= 120 && i <= 160 && time.SurelyBeyond(119, i, 50.0)) {
+            CHECK_FALSE(taken);  // GetTweakYaw 0.05 s or more ago: the stock path
+            ++nativeAfterWindow;
+        }
+
+        // Flag bits preset before the first frame stay: every hook that hides them puts them back.
+        CHECK((Flags(r, i) & 0x1018000u) == 0x1018000u);
+        CHECK((static_cast<uint32_t>(r.At(i, "settings_flags")) & 0xC0u) == 0xC0u);
+        if (r.At(i, "camera_updated") == 0) continue;
+
+        if (lastCamera >= 0) {
+            const double gap = time.End(i) - time.End(static_cast<size_t>(lastCamera));
+            if (i == 82) REQUIRE_MESSAGE(gap > 1000.0 * RebaseSeconds + 50.0, "gap " << gap);
+            if (i == 102) REQUIRE_MESSAGE(gap < 1000.0 * RebaseSeconds - 30.0, "gap " << gap);
+            if (gap > 1000.0 * RebaseSeconds + 30.0) {
+                pending = 0;
+                model.remainder = 0.0;
+            } else {
+                REQUIRE_MESSAGE(gap < 1000.0 * RebaseSeconds - 30.0, "gap too close to the re-base limit: " << gap);
+            }
+        }
+        lastCamera = static_cast<long>(i);
+        // Invert X: the counts turn the other way.
+        const double whole = model.Apply(-pending);
+        if (i == 82) CHECK(whole == 0.0);
+        if (i == 102) CHECK(whole == std::trunc(-10 * RotationUnitsPerBaseCount));
+        pending = 0;
+        CheckYawAdded(r, i, whole);
+
+        // ScriptedViews off: dutching, initial rotation and the Kismet yaw do nothing; combat and the
+        // obstruction turn still act (their switches are on).
+        CHECK(r.At(i, "dutching") == 0.0);
+        CHECK(r.At(i, "initial_rotation") == 0.0);
+        CHECK(r.At(i, "kismet_out") == r.At(i, "kismet_in"));
+        CHECK(r.At(i, "combat") == doctest::Approx(CombatYawPerFrame).epsilon(1e-6));
+        CHECK(r.At(i, "obstruction_yaw_rate") == 1500);
+        if (taken) {
+            CHECK((Flags(r, i) & 0x1u) != 0);  // WallStop on
+            ++wallStopSeen;
+        }
+    }
+    CHECK(nativeAfterWindow > 3);
+    CHECK(wallStopSeen > 10);
+    CHECK((Flags(r, 5) & 0x1u) == 0);
+}
+
+TEST_CASE("installer in the game: rows another plug-in takes after the build check") {
+    struct Case {
+        std::vector<std::wstring> args;
+        const char* fixLine;
+        bool hotkeys;
+    };
+    const Case cases[] = {
+        {{L"--prehook-late-slot", L"0x130"},
+         "fix: NOT installed: updateInput NOT hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves "
+         "hooked, axis accumulate NOT hooked (mouse stays on the stock path), aimer hooked",
+         false},
+        // Rows 6, 9 and 10: the 225-character status is cut to 191 by the monitor's buffer.
+        {{L"--prehook-late-slot", L"0x150", L"--prehook-late-slot", L"0x148", L"--prehook-late-callsite", L"0x57A908"},
+         "fix: NOT installed: updateInput hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves NOT all "
+         "hooked (their switches do nothing), axis accumulate NOT hooked (mouse stays on the stock path), aim",
+         false},
+    };
+    for (const Case& c : cases) {
+        GameRun run;
+        StartGameFolder(run, "");
+        std::vector<std::wstring> args = {L"--mouse-const", L"3,0", L"--frames", L"60", L"--game-start-ms", L"1500",
+                                          L"--frame-sleep-ms", L"4"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunGame(run, args);
+        INFO(run.Log());
+        CHECK(FindLine(run.log, "signatures: all match") >= 0);
+        const int fix = FindLine(run.log, "fix: ");
+        REQUIRE(fix >= 0);
+        CHECK(run.log[fix] == c.fixLine);
+        CHECK((FindLine(run.log, "fix: hotkeys") >= 0) == c.hotkeys);
+        // Without the axis hook every mouse event stays on the stock path.
+        const Results& r = run.results;
+        CHECK(r.summary.at("convention_faults") == "0");
+        for (size_t i = 0; i < r.frames.size(); ++i) CHECK(r.At(i, "aturn_events") != 0.0);
+    }
+}
+
+TEST_CASE("stand-in: a hook that breaks the calling convention fails the run with its own exit code") {
+    struct Case {
+        const wchar_t* fixture;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {L"tests\\fixtures\\OrvaneBadHook1.asi", "chase camera slot +0x13C: esp off by -12 bytes"},
+        {L"tests\\fixtures\\OrvaneBadHook2.asi", "player input slot +0x148: ebx changed from 5EB1B1B1 to 00000000"},
+        {L"tests\\fixtures\\OrvaneBadHook3.asi", "call site 57A908: esp off by -4 bytes"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(WideToUtf8Text(c.fixture));
+        GameRun run;
+        RunGame(run, {L"--asi", BuildFile(c.fixture), L"--mouse-const", L"3,0", L"--frames", L"50"}, 5);
+        const Results& r = run.results;
+        CHECK(r.summary.at("convention_faults") != "0");
+        REQUIRE(!r.faults.empty());
+        CHECK(r.faults[0].find(c.fault) != std::string::npos);
+        CHECK(r.frames.size() == 1);  // the game stops at the first broken call
+        CHECK(run.process.output.find("calling convention broken") != std::string::npos);
+    }
+}

@@ -1,0 +1,191 @@
+// The camera keys and the diagnostics line with real key input under Xvfb, in one long game run: what
+// the keys change is read back from the log and from the yaw the engine applied in each frame.
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CameraFixRun.h"
+
+using namespace camerafix;
+
+namespace {
+
+const char* const HotkeyIni =
+    "[Fix]\r\nDiagnostics=1\r\nWallStop=0\r\n[AutoCamera]\r\nCombatFraming=0\r\n[Sensitivity]\r\nGlobal=1.0\r\n"
+    "UseGameSlider=0\r\n";
+
+// Milliseconds since attach of a raw log line ("... +%9.1f ms [t...] message").
+double LogMilliseconds(const std::string& line) {
+    const size_t plus = line.find(" +");
+    return plus == std::string::npos ? -1.0 : std::atof(line.c_str() + plus + 2);
+}
+
+struct DiagLine {
+    double ms;
+    long long countsX, native;
+    unsigned chaseFrames;
+    double yaw;
+    std::string fix;
+};
+
+std::vector<DiagLine> DiagLines(const std::wstring& logPath) {
+    std::string text;
+    ReadWholeFile(logPath, text);
+    std::vector<DiagLine> lines;
+    for (const std::string& line : SplitCrLf(text)) {
+        const size_t at = line.find("diag: 5 s: ");
+        if (at == std::string::npos) continue;
+        DiagLine d{};
+        long long countsY = 0;
+        char fix[8] = {};
+        const int n = std::sscanf(line.c_str() + at,
+                                  "diag: 5 s: counts taken X %lld Y %lld, mouse events left native %lld, chase frames "
+                                  "%u, yaw %lf deg, aim frames %*u, aim yaw %*f deg, aim zoom %*f, curve orientation "
+                                  "%*f, curve fallbacks %*u, slider %*f, fix %7s",
+                                  &d.countsX, &countsY, &d.native, &d.chaseFrames, &d.yaw, fix);
+        REQUIRE_MESSAGE(n == 6, line);
+        d.ms = LogMilliseconds(line);
+        d.fix = fix;
+        lines.push_back(d);
+    }
+    return lines;
+}
+
+// Rewrites the INI once the log shows the second Global step, so that ReloadIni finds a new value.
+void EditIniAfter(const std::wstring& logPath, const std::wstring& iniPath, std::atomic<bool>& stop,
+                  std::atomic<bool>& edited) {
+    while (!stop.load()) {
+        std::string text;
+        if (ReadWholeFile(logPath, text) && text.find("hotkey: Global = 0.826") != std::string::npos) {
+            std::string ini = HotkeyIni;
+            ini.replace(ini.find("Global=1.0"), 10, "Global=2.0");
+            edited.store(WriteWholeFile(iniPath, ini));
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+}  // namespace
+
+TEST_CASE("camera keys under real key input, and the five-second diagnostics line") {
+    GameRun run;
+    StartGameFolder(run, HotkeyIni);
+    std::atomic<bool> stop{false}, edited{false};
+    std::thread editor(EditIniAfter, run.File(L"orvane-raw-mouse-fix.log"), run.File(L"orvane-raw-mouse-fix.ini"),
+                       std::ref(stop), std::ref(edited));
+    // Key times shift together when the start-up runs late; the frames start at a fixed time, after
+    // two silent diagnostics periods.
+    RunGame(run, {L"--mouse-const", L"3,0", L"--stick-const", L"0.25,0", L"--auto", L"combat", L"--game-start-ms",
+                  L"12000", L"--frame-sleep-ms", L"10", L"--run-ms", L"38000",
+                  L"--key-hold", L"0x77@12500:1500",                               // held: one toggle (off)
+                  L"--focus-away", L"15000:6000", L"--key", L"0x77@19000",          // another window: ignored
+                  L"--key", L"0x77@23000",                                          // on again
+                  L"--key", L"0x78@24000", L"--key", L"0x78@24600",                 // 0.909, 0.826
+                  L"--key", L"0x75@27000",                                          // INI reloaded (edited: 2.0)
+                  L"--key-hold", L"0x78@28000:300", L"--key-hold", L"0x79@28000:300"});  // both: x1.1
+    stop.store(true);
+    editor.join();
+    INFO(run.Log());
+    INFO(run.process.output);
+    CHECK(edited.load());
+    const std::vector<std::string>& log = run.log;
+    // The press meant to be ignored must have found the other window in front (its start-up is slow).
+    const size_t away = run.process.output.find("key: 0x77 down", run.process.output.find("focus: second window"));
+    REQUIRE(away != std::string::npos);
+    REQUIRE_MESSAGE(run.process.output.find("ours: no", away) < run.process.output.find('\n', away),
+                    "the focus window was not in front yet when F8 was pressed");
+
+    // ToggleFix: held down toggles once; the press while the other window had the focus did nothing.
+    CHECK(CountStartingWith(log, "hotkey: raw camera") == 2);
+    const int off = FindLine(log, "hotkey: raw camera OFF (stock stick emulation)");
+    const int on = FindLine(log, "hotkey: raw camera ON");
+    CHECK(off >= 0);
+    CHECK(on > off);
+    // Global keys and ReloadIni.
+    const int down1 = FindLine(log, "hotkey: Global = 0.909 (until the game closes)");
+    const int down2 = FindLine(log, "hotkey: Global = 0.826 (until the game closes)");
+    const int reload = FindLine(log, "hotkey: ini reloaded");
+    const int both = FindLine(log, "hotkey: Global = 2.200 (until the game closes)");
+    CHECK(CountStartingWith(log, "hotkey: Global = ") == 3);
+    CHECK(on < down1);
+    CHECK(down1 < down2);
+    CHECK(down2 < reload);
+    CHECK(reload < both);
+    // Tones: off low, on high, each Global step down low, the reload high, F9 with F10 high.
+    CHECK(run.results.summary["tones"] == "600/70 1200/70 600/70 600/70 1200/70 1200/70");
+    const int config = FindLine(log, "config: Global=2.000 ", down2);
+    CHECK(config > down2);
+    CHECK(config < reload);
+
+    // The frames: raw camera on, off, on again; the sensitivity as the keys set it.
+    const Results& r = run.results;
+    CHECK(r.summary.at("convention_faults") == "0");
+    std::vector<double> globals;  // successive sensitivity plateaus seen in the added yaw
+    int offFrames = 0, mixed = 0;
+    char state = '?';
+    std::string states;
+    for (size_t i = 0; i < r.frames.size(); ++i) {
+        if (r.At(i, "stock_rows") != 0) continue;
+        const bool taken = r.At(i, "aturn_events") == 0.25;  // the stick stays, the mouse left
+        const bool combatOff = r.At(i, "combat") == 0.0;
+        const bool wallBitCleared = (static_cast<uint32_t>(r.At(i, "chase_flags")) & 0x800u) == 0;
+        if (taken != combatOff || taken != wallBitCleared) {
+            ++mixed;  // a toggle between two hooks of one frame
+            continue;
+        }
+        const char now = taken ? 'R' : 'S';
+        if (now != state) states += now;
+        state = now;
+        if (!taken) {
+            ++offFrames;
+            continue;
+        }
+        const double added = r.At(i, "tweak_yaw_out") - r.At(i, "tweak_yaw_stock");
+        const double global = added / (3.0 * RotationUnitsPerBaseCount);
+        if (globals.empty() || std::fabs(globals.back() - global) > 0.03) globals.push_back(global);
+    }
+    CHECK(states == "RSR");
+    CHECK(offFrames > 20);
+    CHECK(mixed <= 2);
+    const double expected[] = {1.0, 0.9090909, 0.8264463, 2.0, 2.2};
+    REQUIRE_MESSAGE(globals.size() == 5, globals.size());
+    for (int i = 0; i < 5; ++i) CHECK(globals[i] == doctest::Approx(expected[i]).epsilon(0.015));
+
+    // Diagnostics: lines only for periods in which something happened, each with its own differences.
+    const std::vector<DiagLine> diag = DiagLines(run.File(L"orvane-raw-mouse-fix.log"));
+    REQUIRE(diag.size() >= 3);
+    const int startedAt = FindLine(log, "monitor: started");
+    REQUIRE(startedAt >= 0);
+    unsigned chaseSum = 0;
+    bool sawOff = false, sawOn = false;
+    for (size_t i = 0; i < diag.size(); ++i) {
+        CAPTURE(i);
+        CHECK((diag[i].chaseFrames > 0 || diag[i].native > 0));
+        if (i > 0) {
+            const double gap = diag[i].ms - diag[i - 1].ms;
+            CHECK(gap > 4500.0);
+            CHECK(std::fmod(gap + 500.0, 5000.0) < 1500.0);  // whole periods apart
+        }
+        chaseSum += diag[i].chaseFrames;
+        if (diag[i].fix == "off") {
+            sawOff = true;
+            CHECK(diag[i].native > 0);  // the mouse stays on the stock path while off
+        } else {
+            CHECK(diag[i].fix == "on");
+            if (diag[i].chaseFrames > 50) CHECK(diag[i].countsX > 0);
+            sawOn = true;
+        }
+    }
+    CHECK(sawOff);
+    CHECK(sawOn);
+    unsigned cameraFrames = 0;
+    for (const auto& frame : r.frames) cameraFrames += frame.at("camera_updated") != 0 ? 1 : 0;
+    CHECK(chaseSum <= cameraFrames);  // differences, not running totals
+    // The frames began 12 s into the run: the silent periods before them wrote nothing.
+    CHECK(diag.front().ms > 10000.0);
+}
