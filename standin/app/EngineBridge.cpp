@@ -36,6 +36,7 @@ standin::FrameInput FrameTemplate;  // settings every frame shares; written befo
 standin::CurveShape ShapeByName(const std::string& name) {
     if (name == "turning") return standin::CurveShape::TurningPoint;
     if (name == "flat") return standin::CurveShape::Flat;
+    if (name == "falling") return standin::CurveShape::Falling;
     return standin::CurveShape::Monotonic;
 }
 
@@ -112,6 +113,7 @@ bool PrepareHostImage(const StandinOptions& options, std::string& error) {
         return false;
     }
     KeepFrameSettings(options);
+    ApplyCurveRunOptions(options.curve);
     return ApplyBreakage(options, error);
 }
 
@@ -126,7 +128,11 @@ void RunEngineFrame(const FramePlan& plan) {
     input.aimer = plan.aimVariant;
     input.aimBothPaths = plan.aim;
     input.takedown = plan.takedown ? standin::Takedown::Direct : standin::Takedown::None;
+    input.camera = plan.curve.camera;
+    input.curveSetsChaseBits = plan.curve.stockSetsBits;
+    BeginCurveFrame(plan.curve);
     standin::EngineFrame(input);
+    EndCurveFrame(plan.curve);
 }
 
 CameraValues ReadCameraValues() {

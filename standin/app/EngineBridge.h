@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "CurveOptions.h"
 #include "MouseScript.h"
 #include "Options.h"
 
@@ -30,6 +31,7 @@ struct FramePlan {
     bool aim = false;            // run the aimer's Update this frame
     bool takedown = false;       // run it from the takedown movement type instead
     int aimVariant = 0;          // 0 first aimer class, 1 second
+    CurveFrame curve;            // the curve step's camera and settings in this frame
 };
 
 // Builds the reference image and applies every breakage option; the frame-independent settings

@@ -22,6 +22,7 @@ bool InRanges(const std::vector<FrameRange>& ranges, long long frame) {
 
 DWORD WINAPI GameThreadMain(void*) {
     while (ElapsedMs() < Plan.startAtMs && !StopRequested.load()) Sleep(5);
+    if (!WaitForPluginHooks(Plan.curve.waitForHooksMs)) Step("game: no plug-in hooks seen, starting anyway");
     Step("game: first frame (dt %.6f s, %lld frames)", Plan.dt, Plan.frames);
     for (long long frame = 0; (Plan.frames < 0 || frame < Plan.frames) && !StopRequested.load(); ++frame) {
         FramePlan step;
@@ -30,6 +31,7 @@ DWORD WINAPI GameThreadMain(void*) {
         step.takedown = InRanges(Plan.takedownRanges, frame);
         step.aim = step.takedown || InRanges(Plan.aimRanges, frame);
         step.aimVariant = Plan.aimVariant;
+        step.curve = CurveFramePlan(Plan.curve, frame);
         RunEngineFrame(step);
 
         FrameRecord record;
@@ -37,6 +39,7 @@ DWORD WINAPI GameThreadMain(void*) {
         record.counts = step.counts;
         record.aim = step.aim;
         record.camera = ReadCameraValues();
+        record.curve = ReadCurveStep(!step.aim);
         Records.push_back(record);
         if (Plan.sleepMs > 0) Sleep(static_cast<DWORD>(Plan.sleepMs));
     }

@@ -12,6 +12,7 @@ struct FrameRecord {
     MouseCounts counts;        // counts fed in this frame
     bool aim = false;          // the aimer ran in this frame
     CameraValues camera;       // camera values after the frame
+    CurveStepValues curve;     // the frame's curve step
 };
 
 struct GamePlan {
@@ -25,6 +26,7 @@ struct GamePlan {
     std::vector<FrameRange> aimRanges;
     std::vector<FrameRange> takedownRanges;
     int aimVariant = 0;
+    CurveRunOptions curve;            // cameras, settings and stock flag bits per frame
 };
 
 bool StartGameThread(const GamePlan& plan);

@@ -188,6 +188,7 @@ GamePlan MakeGamePlan(const StandinOptions& options, const std::vector<MouseCoun
     plan.aimRanges = options.aimRanges;
     plan.takedownRanges = options.takedownRanges;
     plan.aimVariant = options.aimVariant;
+    plan.curve = options.curve;
     return plan;
 }
 
@@ -200,6 +201,7 @@ int Run(int argc, wchar_t** argv) {
     }
     if (options.help) {
         std::fputs(UsageText(), stdout);
+        std::fputs(CurveUsageText(), stdout);
         std::fflush(stdout);
         return ExitDone;
     }

@@ -21,6 +21,21 @@ void AppendLine(std::string& out, const char* format, ...) {
     out += "\r\n";
 }
 
+// The curve step's columns, after the older ones. Flags in decimal so every cell reads as a number.
+const char* CurveColumns() {
+    return ",camera,position_in,stock_position,position,stock_view_pitch,cam_view_pitch,chase_flags_before,"
+           "chase_flags_seen,chase_flags_after,settings_flags_before,settings_flags_seen,settings_flags_after,"
+           "curve_calls";
+}
+
+void CurveCells(const CurveStepValues& c, char* out, size_t size) {
+    std::snprintf(out, size, ",%d,%.9g,%.9g,%.9g,%.17g,%.17g,%lu,%lu,%lu,%lu,%lu,%lu,%lu", c.camera, c.positionIn,
+                  c.stockPosition, c.position, c.stockViewPitch, c.viewPitch, static_cast<unsigned long>(c.chaseFlagsBefore),
+                  static_cast<unsigned long>(c.chaseFlagsSeen), static_cast<unsigned long>(c.chaseFlagsAfter),
+                  static_cast<unsigned long>(c.settingsFlagsBefore), static_cast<unsigned long>(c.settingsFlagsSeen),
+                  static_cast<unsigned long>(c.settingsFlagsAfter), static_cast<unsigned long>(c.curveCalls));
+}
+
 }  // namespace
 
 bool WriteResults(const std::wstring& path, const std::vector<FrameRecord>& records, const CameraValues& final,
@@ -47,11 +62,14 @@ bool WriteResults(const std::wstring& path, const std::vector<FrameRecord>& reco
     AppendLine(text, "summary,aimer_updates,%lu", counts.aimerUpdates);
     AppendLine(text, "summary,foreign_forwarder_calls,%lu", counts.foreignForwarder);
     text += "\r\n";
-    AppendLine(text, "frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw");
+    AppendLine(text, "frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw%s",
+               CurveColumns());
     for (const FrameRecord& r : records) {
-        AppendLine(text, "%lld,%d,%d,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g", r.frame, r.counts.x, r.counts.y,
+        char curve[400];
+        CurveCells(r.curve, curve, sizeof(curve));
+        AppendLine(text, "%lld,%d,%d,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g%s", r.frame, r.counts.x, r.counts.y,
                    r.aim ? 1 : 0, r.camera.yaw, r.camera.curvePosition, r.camera.viewPitch, r.camera.aimYawInput,
-                   r.camera.aimPitch, r.camera.aimYaw);
+                   r.camera.aimPitch, r.camera.aimYaw, curve);
     }
 
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,

@@ -106,6 +106,7 @@ RotationSpeed* HOSTCALL ObstructionSpeed(uint32_t camera, RotationSpeed* out, fl
 
 float HOSTCALL GetNewCurvePosition(uint32_t camera, float stickY, float position, float dt) {
     ++Engine.calls.getNewCurvePosition;
+    StockCurveStepEntered(camera, position);
     const uint32_t settings = Field<uint32_t>(camera, CamSettings);
     const float speed = settings ? std::fabs(Field<float>(settings, SetCurveSpeed)) : DefaultCurveSpeed;
     float p = position - stickY * speed * dt;
@@ -113,7 +114,11 @@ float HOSTCALL GetNewCurvePosition(uint32_t camera, float stickY, float position
         p += (TiltTarget - p) * Clamp(1.5f * dt, 0.0f, 1.0f);
     if (Field<uint32_t>(camera, CamChaseFlags) & ChaseScriptedBits)
         p += (ScriptedTarget - p) * Clamp(2.0f * dt, 0.0f, 1.0f);
-    return Clamp(p, 0.0f, 1.0f);
+    // A scripted view that the engine's own function starts: its bits appear during the call.
+    Field<uint32_t>(camera, CamChaseFlags) |= Scenario().curveSetsChaseBits;
+    p = Clamp(p, 0.0f, 1.0f);
+    StockCurveStepLeft(p);
+    return p;
 }
 
 // Entered after the function's signature bytes ran, with ECX still the camera.
@@ -174,8 +179,12 @@ Vec3 CurveCameraPlacement(uint32_t settings, float t) {
         c.z = p.z + 0.3f * h;
         break;
     }
-    default:
+    case CurveShape::Falling:
         c.z = lowZ + (highZ - lowZ) * t;
+        break;
+    default:
+        // The camera sinks as the position rises, so the view pitch rises with the position.
+        c.z = highZ + (lowZ - highZ) * t;
         break;
     }
     return c;
