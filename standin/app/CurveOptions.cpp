@@ -92,6 +92,15 @@ CurveOptionParse ParseCurveOption(const std::wstring& name, const wchar_t* value
         options.linearDivisorGiven = ParseNumber(value, options.linearDivisor);
         return used(options.linearDivisorGiven);
     }
+    if (name == L"--start-positions") {
+        const std::wstring text = value != nullptr ? value : L"";
+        const size_t comma = text.find(L',');
+        double* p = options.startPosition;
+        options.startPositionsGiven = comma != std::wstring::npos && ParseNumber(text.substr(0, comma).c_str(), p[0]) &&
+                                      ParseNumber(text.substr(comma + 1).c_str(), p[1]) && p[0] >= 0.0 && p[0] <= 1.0 &&
+                                      p[1] >= 0.0 && p[1] <= 1.0;
+        return used(options.startPositionsGiven);
+    }
     if (name == L"--wait-for-hooks-ms") {
         unsigned long ms = 0;
         const bool ok = value != nullptr && ParseWhole(value, 600000, ms);
@@ -104,6 +113,8 @@ CurveOptionParse ParseCurveOption(const std::wstring& name, const wchar_t* value
 const char* CurveUsageText() {
     return "Curve step (chase-camera pitch):\n"
            "  --curve falling           a curve whose view pitch falls as the position rises\n"
+           "  --curve nan-band|inf-band|noise  curves that answer nonsense: NaN or -infinity heights between\n"
+           "                            0.70 and 0.74, or heights that jump about everywhere\n"
            "  --alternate-cameras       odd frames update the second chase camera, even frames the first\n"
            "  --camera2-frames A:B      frames A..B update the second chase camera (may repeat)\n"
            "  --null-settings-frames A:B  m_settings of both cameras is null in frames A..B (may repeat)\n"
@@ -112,6 +123,7 @@ const char* CurveUsageText() {
            "                            itself in frames A..B (may repeat)\n"
            "  --curve-speed F           curveSpeedInternal (m_settings +0x31C) of both cameras (default -0.8)\n"
            "  --linear-divisor F        m_settings +0xA0 of both cameras (default 9000)\n"
+           "  --start-positions A,B     curve positions of the two cameras before the first frame (0..1)\n"
            "  --wait-for-hooks-ms MS    first frame only once a plug-in took the player-input slot +0x148\n"
            "                            (at most MS; then one more second for its other slots)\n";
 }
@@ -132,6 +144,7 @@ void ApplyCurveRunOptions(const CurveRunOptions& options) {
     for (int camera = 0; camera < 2; ++camera) {
         if (options.curveSpeedGiven) standin::SetChaseCurveSpeed(camera, static_cast<float>(options.curveSpeed));
         if (options.linearDivisorGiven) standin::SetChaseLinearDivisor(camera, static_cast<float>(options.linearDivisor));
+        if (options.startPositionsGiven) standin::SetCurvePosition(camera, static_cast<float>(options.startPosition[camera]));
     }
 }
 

@@ -26,6 +26,8 @@ struct CurveRunOptions {
     bool linearDivisorGiven = false;            // --linear-divisor F: m_settings +0xA0 of both cameras
     double linearDivisor = 0.0;
     int waitForHooksMs = 0;                     // --wait-for-hooks-ms MS (0: do not wait)
+    bool startPositionsGiven = false;           // --start-positions A,B: curve positions of the two
+    double startPosition[2] = {0.5, 0.5};       // cameras before the first frame
 };
 
 // What one frame does to the curve step (filled by CurveFramePlan from the run's options).

@@ -37,6 +37,9 @@ standin::CurveShape ShapeByName(const std::string& name) {
     if (name == "turning") return standin::CurveShape::TurningPoint;
     if (name == "flat") return standin::CurveShape::Flat;
     if (name == "falling") return standin::CurveShape::Falling;
+    if (name == "nan-band") return standin::CurveShape::NanBand;
+    if (name == "inf-band") return standin::CurveShape::InfiniteBand;
+    if (name == "noise") return standin::CurveShape::Noise;
     return standin::CurveShape::Monotonic;
 }
 

@@ -341,7 +341,8 @@ bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string
         } else if (flag(L"--curve")) {
             options.curveShape = Narrow(value);
             ok = options.curveShape == "monotonic" || options.curveShape == "turning" ||
-                 options.curveShape == "flat" || options.curveShape == "falling";
+                 options.curveShape == "flat" || options.curveShape == "falling" || options.curveShape == "nan-band" ||
+                 options.curveShape == "inf-band" || options.curveShape == "noise";
         }
         if (!ok) {
             error = "bad value '" + Narrow(value) + "' for " + Narrow(name) + " (see --help)";

@@ -21,6 +21,10 @@ enum class CurveShape : int {
     TurningPoint = 1,  // view pitch falls, then rises again (lowest near 0.56; pitch(1) > pitch(0))
     Flat = 2,          // the view pitch does not change along the curve
     Falling = 3,       // view pitch falls steadily from 0.0 (about +2969) to 1.0 (about -11461)
+    // Curves that answer nonsense (the default curve, broken between 0.70 and 0.74 exclusive):
+    NanBand = 4,       // the camera offset's Z is NaN there
+    InfiniteBand = 5,  // the camera offset's Z is -infinity there (the view pitch jumps to straight up)
+    Noise = 6,         // no band: the camera offset's Z is a hash of t, -400..400 (a non-monotonic mess)
 };
 
 struct ImageOptions {
