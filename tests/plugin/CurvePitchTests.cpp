@@ -28,7 +28,7 @@ constexpr uint32_t FollowBit = 0x1000000;
 constexpr int MaxCurveCallsPerStep = 2 * 166;           // two host calls per pitch evaluation
 constexpr double TurnPosition = 0.5583;                 // lowest view pitch of the turning curve
 
-enum class Shape { Rising, Turning, Flat };
+enum class Shape { Rising, Turning, Flat, Falling };
 
 // The stand-in's curve (standin/README-host.md), in double precision: camera at
 // (-(maxX - (maxX - minX) t), 35, z(t)), point of interest at (20, 0, 60 - 20 t).
@@ -42,6 +42,7 @@ double ModelPitch(Shape shape, double t) {
     case Shape::Rising: cameraZ = highZ + (lowZ - highZ) * t; break;
     case Shape::Turning: cameraZ = lowZ + (highZ - lowZ) * std::sin(Pi * t); break;
     case Shape::Flat: cameraZ = poiZ + 0.3 * horizontal; break;
+    case Shape::Falling: cameraZ = lowZ + (highZ - lowZ) * t; break;
     }
     return std::atan2(poiZ - cameraZ, horizontal) * UnitsPerRadian;
 }
@@ -256,6 +257,20 @@ std::vector<int> Concat(std::initializer_list<std::vector<int>> parts) {
 
 bool InFrames(int frame, int first, int last) { return frame >= first && frame <= last; }
 
+// Values of the diagnostics lines: "curve fallbacks" summed over all lines, "curve orientation" of the
+// last one ("" when no line was written).
+void DiagnosticsCurveValues(const std::vector<std::string>& log, long long& fallbacks, std::string& orientation) {
+    fallbacks = 0;
+    orientation.clear();
+    for (const std::string& line : log) {
+        if (line.rfind("diag: ", 0) != 0) continue;
+        const size_t at = line.find("curve fallbacks ");
+        const size_t turn = line.find("curve orientation ");
+        if (at != std::string::npos) fallbacks += std::atoll(line.c_str() + at + 16);
+        if (turn != std::string::npos) orientation = line.substr(turn + 18, line.find(',', turn) - turn - 18);
+    }
+}
+
 }  // namespace
 
 TEST_CASE("raw pitch on the rising curve: every frame meets its target, ends stop it, switched-off moves stay hidden") {
@@ -382,11 +397,14 @@ TEST_CASE("linear rule: the flat curve falls back, RawPitch=0 uses it; the divis
         std::vector<std::wstring> args;
         double divisor;     // what the rule must divide by
         double speed;       // |curveSpeedInternal|
+        bool searched;      // the search ran, found no usable curve, and counted that
     };
     const Case cases[] = {
-        {"flat curve, divisor 1.0 (not above 1: 30000), speed -1.25", "[Fix]\r\nRawPitch=1\r\n",
-         {L"--curve", L"flat", L"--linear-divisor", L"1.0", L"--curve-speed", L"-1.25"}, 30000.0, 1.25},
-        {"rising curve, RawPitch=0, divisor 9000, speed -0.8", "[Fix]\r\nRawPitch=0\r\n", {}, 9000.0, 0.8},
+        {"flat curve, divisor 1.0 (not above 1: 30000), speed -1.25", "[Fix]\r\nRawPitch=1\r\nDiagnostics=1\r\n",
+         {L"--curve", L"flat", L"--linear-divisor", L"1.0", L"--curve-speed", L"-1.25", L"--keep-alive-ms", L"7000"},
+         30000.0, 1.25, true},
+        {"rising curve, RawPitch=0, divisor 9000, speed -0.8", "[Fix]\r\nRawPitch=0\r\nDiagnostics=1\r\n",
+         {L"--keep-alive-ms", L"7000"}, 9000.0, 0.8, false},
     };
     const std::vector<int> counts = {0, 0, 0, 0, 0, 10, -10, 40, -25, 300, 5, -2000, 7, 1200, 3, 0, -1};
     for (const Case& c : cases) {
@@ -409,6 +427,12 @@ TEST_CASE("linear rule: the flat curve falls back, RawPitch=0 uses it; the divis
         }
         CHECK(clampedLow);
         CHECK(clampedHigh);
+        long long fallbacks = 0;
+        std::string orientation;
+        DiagnosticsCurveValues(game.log, fallbacks, orientation);
+        long long framesWithCounts = 0;
+        for (long long dY : consumed) framesWithCounts += dY != 0 ? 1 : 0;
+        CHECK(fallbacks == (c.searched ? framesWithCounts : 0));
     }
 }
 
@@ -484,4 +508,22 @@ TEST_CASE("a curve that answers nonsense: the position stays a number in 0..1; N
         // Hooks never log: the log holds no more lines after the frames than a quiet run would.
         CHECK(CountStartingWith(game.log, "fix: ") <= 3);
     }
+}
+
+TEST_CASE("raw pitch on the falling curve: the search finds the orientation and meets every target") {
+    const std::vector<int> counts = {0, 0, 0, 0, 0, 12, -30, 45, -3, 1, 100, -150, 7, 0, -20, 500, 9, -800, 2};
+    CurveGame game;
+    RunCurveGame(game, "[Fix]\r\nDiagnostics=1\r\n", counts, {L"--curve", L"falling", L"--keep-alive-ms", L"7000"});
+    const std::vector<long long> consumed = ConsumedCounts(game.rows);
+    for (size_t f = 0; f < game.rows.size(); ++f) {
+        CAPTURE(f);
+        CheckRawPitchFrame(game.rows[f], Shape::Falling, UnitsPerCount * static_cast<double>(consumed[f]));
+    }
+    CHECK(game.rows[15].at("position") == 0.0);   // the view rises as the position falls: past the top
+    CHECK(game.rows[17].at("position") == 1.0);
+    long long fallbacks = 0;
+    std::string orientation;
+    DiagnosticsCurveValues(game.log, fallbacks, orientation);
+    CHECK(orientation == "-1");
+    CHECK(fallbacks == 0);
 }
