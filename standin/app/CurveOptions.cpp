@@ -182,6 +182,8 @@ CurveStepValues ReadCurveStep(bool chaseCameraRan) {
     values.settingsFlagsSeen = step.settingsFlagsSeen;
     values.settingsFlagsAfter = step.settingsFlagsAfter;
     values.curveCalls = step.curveCalls;
+    values.slotTicks = step.slotTicks;
+    values.stockTicks = step.stockTicks;
     return values;
 }
 

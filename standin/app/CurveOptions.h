@@ -53,6 +53,8 @@ struct CurveStepValues {
     uint32_t settingsFlagsSeen = 0;
     uint32_t settingsFlagsAfter = 0;
     uint32_t curveCalls = 0;        // curve function runs during the slot call
+    long long slotTicks = 0;        // QueryPerformanceCounter ticks of the slot call
+    long long stockTicks = 0;       // of those, the stock function's own
 };
 
 enum class CurveOptionParse { NotMine, Flag, Value, Bad };

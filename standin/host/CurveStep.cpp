@@ -1,6 +1,8 @@
 // The record of one curve step (slot +0x158) and the m_settings switches the curve tests need. The
 // record is taken around the engine's own slot call and from inside the stock function, so a test can
 // tell what the stock function saw from what the slot's occupant made of it.
+#include <windows.h>
+
 #include <cmath>
 #include <limits>
 
@@ -13,8 +15,16 @@ namespace {
 
 constexpr double UnitsPerRadian = 10430.378350470453;
 
-CurveStepRecord Step = {-1, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0, 0, 0, 0, 0.0, 0.0};  // game thread
+CurveStepRecord Step = {-1, 0.0f, 0.0f, 0.0f, 0.0f, 0, 0, 0, 0, 0, 0, 0, 0.0, 0.0, 0, 0};  // game thread
 uint32_t CurveCallsAtBegin = 0;      // game thread: curve function runs when the slot call began
+int64_t SlotStart = 0;               // game thread: counter values at the slot call's and the stock
+int64_t StockStart = 0;              // function's start
+
+int64_t Ticks() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
 uint32_t SavedSettings[2] = {0, 0};  // game thread: m_settings taken away by SetChaseSettingsPresent
 
 uint32_t CurveCallsSoFar() { return Engine.calls.curveCameraOffset + Engine.calls.curvePoiOffset; }
@@ -54,17 +64,24 @@ void BeginCurveStep(int camera, float positionIn) {
     Step.settingsFlagsBefore = SettingsFlags(object);
     Step.settingsFlagsSeen = 0;
     CurveCallsAtBegin = CurveCallsSoFar();
+    Step.stockTicks = 0;
+    SlotStart = Ticks();
 }
 
 void StockCurveStepEntered(uint32_t camera, float positionIn) {
+    StockStart = Ticks();
     Step.stockPositionIn = positionIn;
     Step.chaseFlagsSeen = Field<uint32_t>(camera, CamChaseFlags);
     Step.settingsFlagsSeen = SettingsFlags(camera);
 }
 
-void StockCurveStepLeft(float positionOut) { Step.stockPositionOut = positionOut; }
+void StockCurveStepLeft(float positionOut) {
+    Step.stockPositionOut = positionOut;
+    Step.stockTicks = Ticks() - StockStart;
+}
 
 void EndCurveStep(float positionOut) {
+    Step.slotTicks = Ticks() - SlotStart;
     const uint32_t object = Camera(Step.camera);
     Step.positionOut = positionOut;
     Step.chaseFlagsAfter = Field<uint32_t>(object, CamChaseFlags);
@@ -79,6 +96,12 @@ CurveStepRecord LastCurveStep() {
     CurveStepRecord record = Step;
     if (ImageBuilt() && record.camera >= 0) record.viewPitch = ReadEngineState(record.camera).viewPitch;
     return record;
+}
+
+int64_t CounterCallTicks(int calls) {
+    const int64_t start = Ticks();
+    for (int i = 0; i < calls; ++i) Ticks();
+    return Ticks() - start;
 }
 
 void SetChaseSettingsPresent(int camera, bool present) {

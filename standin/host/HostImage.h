@@ -236,8 +236,12 @@ struct CurveStepRecord {
     uint32_t curveCalls;          // getCurveCameraOffset plus GetCurvePOIOffset runs during the slot call
     double stockViewPitch;        // view pitch at stockPositionOut (rotation units), from the curve directly
     double viewPitch;             // view pitch at positionOut, as the engine placed the camera
+    int64_t slotTicks;            // QueryPerformanceCounter ticks the slot call took
+    int64_t stockTicks;           // of those, the stock function's own (0: it did not run)
 };
 CurveStepRecord LastCurveStep();
+// QueryPerformanceCounter ticks that `calls` calls of QueryPerformanceCounter take on this thread.
+int64_t CounterCallTicks(int calls);
 
 // Scenario helpers for the curve step (game thread, between frames).
 // present = false makes the camera's m_settings (+0x98) null until it is called with true again.
