@@ -81,7 +81,7 @@ int main() {
     const ProcessResult run = RunProcess(
         BuildFile(L"standin\\app\\OrvaneStandin.exe"),
         {L"--game-dir", game.Path(), L"--mouse", game.File(L"mouse.txt"), L"--results", results, L"--frame-sleep-ms", L"0",
-         L"--wait-for-hooks-ms", L"60000", L"--clr-delay-ms", L"-1", L"--d3d9-delay-ms", L"-1", L"--window-delay-ms", L"-1",
+         L"--wait-for-hooks-ms", L"60000", L"--curve-timing", L"--clr-delay-ms", L"-1", L"--d3d9-delay-ms", L"-1", L"--window-delay-ms", L"-1",
          L"--patch-getcursorpos", L"0", L"--di-delay-ms", L"-1"},
         RunTimeoutMs);
     std::string text;

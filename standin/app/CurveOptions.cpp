@@ -80,6 +80,10 @@ CurveOptionParse ParseCurveOption(const std::wstring& name, const wchar_t* value
         options.alternateCameras = true;
         return CurveOptionParse::Flag;
     }
+    if (name == L"--curve-timing") {
+        options.timing = true;
+        return CurveOptionParse::Flag;
+    }
     if (name == L"--camera2-frames") return used(AddRange(value, options.secondCameraRanges));
     if (name == L"--null-settings-frames") return used(AddRange(value, options.nullSettingsRanges));
     if (name == L"--zero-speed-frames") return used(AddRange(value, options.zeroSpeedRanges));
@@ -124,6 +128,7 @@ const char* CurveUsageText() {
            "  --curve-speed F           curveSpeedInternal (m_settings +0x31C) of both cameras (default -0.8)\n"
            "  --linear-divisor F        m_settings +0xA0 of both cameras (default 9000)\n"
            "  --start-positions A,B     curve positions of the two cameras before the first frame (0..1)\n"
+           "  --curve-timing            fill slot_ticks and stock_ticks, add counter_ticks_per_1000_calls\n"
            "  --wait-for-hooks-ms MS    first frame only once a plug-in took the player-input slot +0x148\n"
            "                            (at most MS; then one more second for its other slots)\n";
 }
@@ -165,7 +170,7 @@ void EndCurveFrame(const CurveFrame& frame) {
     }
 }
 
-CurveStepValues ReadCurveStep(bool chaseCameraRan) {
+CurveStepValues ReadCurveStep(bool chaseCameraRan, bool timing) {
     CurveStepValues values;
     if (!chaseCameraRan || !standin::ImageBuilt()) return values;
     const standin::CurveStepRecord step = standin::LastCurveStep();
@@ -182,8 +187,9 @@ CurveStepValues ReadCurveStep(bool chaseCameraRan) {
     values.settingsFlagsSeen = step.settingsFlagsSeen;
     values.settingsFlagsAfter = step.settingsFlagsAfter;
     values.curveCalls = step.curveCalls;
-    values.slotTicks = step.slotTicks;
-    values.stockTicks = step.stockTicks;
+    // Times differ from run to run; without the option the results depend on the options alone.
+    values.slotTicks = timing ? step.slotTicks : 0;
+    values.stockTicks = timing ? step.stockTicks : 0;
     return values;
 }
 

@@ -26,6 +26,7 @@ struct CurveRunOptions {
     bool linearDivisorGiven = false;            // --linear-divisor F: m_settings +0xA0 of both cameras
     double linearDivisor = 0.0;
     int waitForHooksMs = 0;                     // --wait-for-hooks-ms MS (0: do not wait)
+    bool timing = false;                        // --curve-timing: slot and stock ticks in the results
     bool startPositionsGiven = false;           // --start-positions A,B: curve positions of the two
     double startPosition[2] = {0.5, 0.5};       // cameras before the first frame
 };
@@ -68,7 +69,7 @@ void ApplyCurveRunOptions(const CurveRunOptions& options);
 // Game thread, around one engine frame.
 void BeginCurveFrame(const CurveFrame& frame);
 void EndCurveFrame(const CurveFrame& frame);
-CurveStepValues ReadCurveStep(bool chaseCameraRan);
+CurveStepValues ReadCurveStep(bool chaseCameraRan, bool timing);
 // Game thread, before the first frame: waits until the player-input slot +0x148 no longer holds the
 // stock function (a plug-in installs that slot last) or the time is up; false on a timeout.
 bool WaitForPluginHooks(int timeoutMs);

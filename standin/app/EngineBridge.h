@@ -23,6 +23,7 @@ struct EngineCounts {
     unsigned long curvePosition = 0;    // stock curve position computations
     unsigned long aimerUpdates = 0;     // aimer "Update" runs
     unsigned long foreignForwarder = 0; // calls through another plug-in's forwarders
+    bool curveTiming = false;           // --curve-timing: the results carry timings
 };
 
 struct FramePlan {

@@ -39,7 +39,7 @@ DWORD WINAPI GameThreadMain(void*) {
         record.counts = step.counts;
         record.aim = step.aim;
         record.camera = ReadCameraValues();
-        record.curve = ReadCurveStep(!step.aim);
+        record.curve = ReadCurveStep(!step.aim, Plan.curve.timing);
         Records.push_back(record);
         if (Plan.sleepMs > 0) Sleep(static_cast<DWORD>(Plan.sleepMs));
     }

@@ -253,7 +253,9 @@ int Run(int argc, wchar_t** argv) {
     }
     bool written = true;
     if (!options.resultsFile.empty()) {
-        written = WriteResults(options.resultsFile, GameRecords(), ReadCameraValues(), ReadEngineCounts());
+        EngineCounts counts = ReadEngineCounts();
+        counts.curveTiming = options.curve.timing;
+        written = WriteResults(options.resultsFile, GameRecords(), ReadCameraValues(), counts);
     }
     Step("exit: %u frames", static_cast<unsigned>(GameRecords().size()));
     return written ? ExitDone : ExitNoResults;

@@ -73,7 +73,7 @@ bool WriteResults(const std::wstring& path, const std::vector<FrameRecord>& reco
     AppendLine(text, "summary,stock_curve_position,%lu", counts.curvePosition);
     AppendLine(text, "summary,aimer_updates,%lu", counts.aimerUpdates);
     AppendLine(text, "summary,foreign_forwarder_calls,%lu", counts.foreignForwarder);
-    AppendLine(text, "summary,counter_ticks_per_1000_calls,%lld", CounterTicksPer1000Calls());
+    if (counts.curveTiming) AppendLine(text, "summary,counter_ticks_per_1000_calls,%lld", CounterTicksPer1000Calls());
     text += "\r\n";
     AppendLine(text, "frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw%s",
                CurveColumns());
