@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "HostImage.h"
+#include "KeyInput.h"
 #include "Options.h"
 
 namespace {
@@ -14,6 +15,17 @@ namespace {
 constexpr uint32_t PlayerInputAccumulateSlot = 0x1E50618 + 0x148;  // player-input table, slot +0x148
 constexpr uint32_t StockAxisAccumulate = 0xB4EC00;
 constexpr int HookPollMs = 10;
+constexpr DWORD KeyHoldMs = 300;     // long enough for a monitor polling every 20 ms to see the key down
+constexpr DWORD KeySettleMs = 300;   // and to act on it before the frame goes on
+
+unsigned PendingKey = 0;             // game thread: the key of this frame's SetBeforeCurveStep call
+
+void PressPendingKey(int) {
+    SendKey(PendingKey, true);
+    Sleep(KeyHoldMs);
+    SendKey(PendingKey, false);
+    Sleep(KeySettleMs);
+}
 
 float SavedSpeed[2] = {0.0f, 0.0f};  // game thread: curve speeds taken away by a zero-speed frame
 
@@ -80,6 +92,17 @@ CurveOptionParse ParseCurveOption(const std::wstring& name, const wchar_t* value
         options.alternateCameras = true;
         return CurveOptionParse::Flag;
     }
+    if (name == L"--key-before-curve-step") {
+        const std::wstring text = value != nullptr ? value : L"";
+        const size_t at = text.find(L'@');
+        unsigned long key = 0;
+        unsigned long frame = 0;
+        const bool ok = at != std::wstring::npos && ParseWhole(text.substr(0, at), 254, key) && key > 0 &&
+                        ParseWhole(text.substr(at + 1), 10000000, frame);
+        options.keyBeforeCurveStep = static_cast<unsigned>(key);
+        options.keyBeforeCurveStepFrame = static_cast<int>(frame);
+        return used(ok);
+    }
     if (name == L"--curve-timing") {
         options.timing = true;
         return CurveOptionParse::Flag;
@@ -128,6 +151,8 @@ const char* CurveUsageText() {
            "  --curve-speed F           curveSpeedInternal (m_settings +0x31C) of both cameras (default -0.8)\n"
            "  --linear-divisor F        m_settings +0xA0 of both cameras (default 9000)\n"
            "  --start-positions A,B     curve positions of the two cameras before the first frame (0..1)\n"
+           "  --key-before-curve-step VK@FRAME  in that frame, press the key (300 ms, then 300 ms more)\n"
+           "                            after GetTweakYaw, right before the curve step\n"
            "  --curve-timing            fill slot_ticks and stock_ticks, add counter_ticks_per_1000_calls\n"
            "  --wait-for-hooks-ms MS    first frame only once a plug-in took the player-input slot +0x148\n"
            "                            (at most MS; then one more second for its other slots)\n";
@@ -142,6 +167,7 @@ CurveFrame CurveFramePlan(const CurveRunOptions& options, long long frame) {
     for (const FrameBits& entry : options.stockSetsBits) {
         if (frame >= entry.first && frame <= entry.last) plan.stockSetsBits |= entry.bits;
     }
+    if (frame == options.keyBeforeCurveStepFrame) plan.keyBeforeStep = options.keyBeforeCurveStep;
     return plan;
 }
 
@@ -154,6 +180,10 @@ void ApplyCurveRunOptions(const CurveRunOptions& options) {
 }
 
 void BeginCurveFrame(const CurveFrame& frame) {
+    if (frame.keyBeforeStep != 0) {
+        PendingKey = frame.keyBeforeStep;
+        standin::SetBeforeCurveStep(&PressPendingKey);
+    }
     for (int camera = 0; camera < 2; ++camera) {
         if (frame.zeroSpeed) {
             SavedSpeed[camera] = standin::ChaseCurveSpeed(camera);
@@ -164,6 +194,7 @@ void BeginCurveFrame(const CurveFrame& frame) {
 }
 
 void EndCurveFrame(const CurveFrame& frame) {
+    if (frame.keyBeforeStep != 0) standin::SetBeforeCurveStep(nullptr);
     for (int camera = 0; camera < 2; ++camera) {
         if (frame.nullSettings) standin::SetChaseSettingsPresent(camera, true);
         if (frame.zeroSpeed) standin::SetChaseCurveSpeed(camera, SavedSpeed[camera]);

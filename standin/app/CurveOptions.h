@@ -27,6 +27,8 @@ struct CurveRunOptions {
     double linearDivisor = 0.0;
     int waitForHooksMs = 0;                     // --wait-for-hooks-ms MS (0: do not wait)
     bool timing = false;                        // --curve-timing: slot and stock ticks in the results
+    unsigned keyBeforeCurveStep = 0;            // --key-before-curve-step VK@FRAME: this key is pressed
+    int keyBeforeCurveStepFrame = -1;           // in that frame between GetTweakYaw and the curve step
     bool startPositionsGiven = false;           // --start-positions A,B: curve positions of the two
     double startPosition[2] = {0.5, 0.5};       // cameras before the first frame
 };
@@ -37,6 +39,7 @@ struct CurveFrame {
     bool nullSettings = false;      // both cameras' m_settings are null during this frame
     bool zeroSpeed = false;         // curveSpeedInternal is 0 during this frame
     uint32_t stockSetsBits = 0;     // chase-flag bits the stock getNewCurvePosition sets
+    unsigned keyBeforeStep = 0;     // key pressed right before the curve step (0: none)
 };
 
 // Values of the frame's curve step for the results file (columns appended after the older ones).

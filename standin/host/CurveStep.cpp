@@ -26,6 +26,7 @@ int64_t Ticks() {
     return now.QuadPart;
 }
 uint32_t SavedSettings[2] = {0, 0};  // game thread: m_settings taken away by SetChaseSettingsPresent
+CurveStepCallback BeforeStep = nullptr;  // game thread: SetBeforeCurveStep
 
 uint32_t CurveCallsSoFar() { return Engine.calls.curveCameraOffset + Engine.calls.curvePoiOffset; }
 
@@ -53,6 +54,7 @@ double DirectViewPitch(uint32_t settings, float t) {
 }
 
 void BeginCurveStep(int camera, float positionIn) {
+    if (BeforeStep) BeforeStep(camera);
     const uint32_t object = Camera(camera);
     Step.camera = camera;
     Step.positionIn = positionIn;
@@ -97,6 +99,8 @@ CurveStepRecord LastCurveStep() {
     if (ImageBuilt() && record.camera >= 0) record.viewPitch = ReadEngineState(record.camera).viewPitch;
     return record;
 }
+
+void SetBeforeCurveStep(CurveStepCallback callback) { BeforeStep = callback; }
 
 int64_t CounterCallTicks(int calls) {
     const int64_t start = Ticks();

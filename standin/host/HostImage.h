@@ -240,6 +240,10 @@ struct CurveStepRecord {
     int64_t stockTicks;           // of those, the stock function's own (0: it did not run)
 };
 CurveStepRecord LastCurveStep();
+// Called on the game thread in each chase-camera update right before slot +0x158, after GetTweakYaw and
+// the automatic moves (null: nothing is called). Lets a test act between the two, e.g. press a hotkey.
+using CurveStepCallback = void (*)(int camera);
+void SetBeforeCurveStep(CurveStepCallback callback);
 // QueryPerformanceCounter ticks that `calls` calls of QueryPerformanceCounter take on this thread.
 int64_t CounterCallTicks(int calls);
 

@@ -436,34 +436,52 @@ TEST_CASE("linear rule: the flat curve falls back, RawPitch=0 uses it; the divis
     }
 }
 
-TEST_CASE("the engine's own pitch: DirectCamera=0, and the raw camera switched off with its hotkey") {
+TEST_CASE("the engine's own pitch with DirectCamera=0") {
     const std::vector<int> counts = {0, 0, 0, 0, 0, 10, -10, 40, -25, 30, 5, -20, 7, 0, 3};
-    struct Case {
-        const char* name;
-        std::string ini;
-        std::vector<std::wstring> args;
-        bool window;
-    };
-    const Case cases[] = {
-        {"DirectCamera=0", "[Fix]\r\nDirectCamera=0\r\n", {}, false},
-        // F8 toggles the raw camera off while the game has the foreground, before the first frame.
-        {"ToggleFix hotkey", "[Fix]\r\nHotkeys=1\r\n", {L"--key", L"0x77@2500", L"--game-start-ms", L"5000"}, true},
-    };
-    for (const Case& c : cases) {
-        CAPTURE(c.name);
-        CurveGame game;
-        RunCurveGame(game, c.ini, counts, c.args, !c.window);
-        if (c.window) REQUIRE(CountStartingWith(game.log, "hotkey: raw camera OFF") == 1);
-        int moved = 0;
-        for (size_t f = 0; f < game.rows.size(); ++f) {
-            CAPTURE(f);
-            const Row& row = game.rows[f];
+    CurveGame game;
+    RunCurveGame(game, "[Fix]\r\nDirectCamera=0\r\n", counts, {});
+    int moved = 0;
+    for (size_t f = 0; f < game.rows.size(); ++f) {
+        CAPTURE(f);
+        const Row& row = game.rows[f];
+        CHECK(row.at("position") == row.at("stock_position"));
+        CHECK(row.at("curve_calls") == 0);
+        if (row.at("position") != row.at("position_in")) ++moved;
+    }
+    CHECK(moved >= 8);   // the engine's emulated stick moved the pitch itself
+}
+
+TEST_CASE("raw camera switched off in the middle of a camera update: bit 24 is put back, then the pitch is stock") {
+    // F8 (ToggleFix) is pressed in frame 12 after GetTweakYaw forced bit 24, before getNewCurvePosition.
+    const int toggled = 12;
+    const std::vector<int> counts = {0, 0, 0, 0, 0, 10, -10, 40, -25, 30, 5, -20, 0, 7, 12, -30, 25, 3, -4, 6};
+    CurveGame game;
+    RunCurveGame(game, "[Fix]\r\nHotkeys=1\r\n[AutoCamera]\r\nFollowBehind=0\r\nScriptedViews=0\r\n", counts,
+                 {L"--auto", L"scripted-view", L"--key-before-curve-step", L"0x77@" + std::to_wstring(toggled)},
+                 false);
+    REQUIRE(CountStartingWith(game.log, "hotkey: raw camera OFF") == 1);
+    const std::vector<long long> consumed = ConsumedCounts(game.rows);
+    int moved = 0;
+    for (int f = 0; f < static_cast<int>(game.rows.size()); ++f) {
+        CAPTURE(f);
+        const Row& row = game.rows[f];
+        const uint32_t before = static_cast<uint32_t>(row.at("chase_flags_before"));
+        const uint32_t seen = static_cast<uint32_t>(row.at("chase_flags_seen"));
+        const uint32_t after = static_cast<uint32_t>(row.at("chase_flags_after"));
+        // Forced by GetTweakYaw while the raw camera is on, put back by the curve step either way.
+        CHECK((before & FollowBit) == (f <= toggled ? FollowBit : 0u));
+        CHECK((seen & FollowBit) == 0);
+        CHECK((after & FollowBit) == 0);
+        // The scripted-view bit is hidden from the engine only while the raw camera is on.
+        CHECK((seen & 0x8000u) == (f < toggled ? 0u : 0x8000u));
+        if (f < toggled) {
+            CheckRawPitchFrame(row, Shape::Rising, UnitsPerCount * static_cast<double>(consumed[f]));
+        } else {
             CHECK(row.at("position") == row.at("stock_position"));
-            CHECK(row.at("curve_calls") == 0);
             if (row.at("position") != row.at("position_in")) ++moved;
         }
-        CHECK(moved >= 8);   // the engine's emulated stick moved the pitch itself
     }
+    CHECK(moved >= 5);   // counts after the switch-off go to the engine's emulated stick
 }
 
 TEST_CASE("a curve that answers nonsense: the position stays a number in 0..1; NaN falls back to the linear rule") {
