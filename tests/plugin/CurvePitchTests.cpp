@@ -20,8 +20,8 @@ constexpr DWORD GameTimeoutMs = 240000;                 // every Windows instruc
 constexpr double UnitsPerCount = 30.765511111111113;    // 0.169 degrees in rotation units
 constexpr double UnitsPerRadian = 10430.378350470453;
 constexpr double Pi = 3.14159265358979323846;
-constexpr double SpecMarchStep = 1.0 / 128.0;
-constexpr double SpecProbeStep = 1.0 / 512.0;
+constexpr double MarchStep = 1.0 / 128.0;
+constexpr double ProbeStep = 1.0 / 512.0;
 constexpr uint32_t TiltBits = 0xC0;
 constexpr uint32_t ScriptedBits = 0x18000;
 constexpr uint32_t FollowBit = 0x1000000;
@@ -61,8 +61,8 @@ Expected ExpectedStep(Shape shape, double p, double delta) {
     const double p0 = ModelPitch(shape, p);
     const double target = p0 + delta;
     const double sign = delta > 0.0 ? 1.0 : -1.0;
-    const double gainUp = (ModelPitch(shape, Clamp01(p + SpecProbeStep)) - p0) * sign;
-    const double gainDown = (ModelPitch(shape, Clamp01(p - SpecProbeStep)) - p0) * sign;
+    const double gainUp = (ModelPitch(shape, Clamp01(p + ProbeStep)) - p0) * sign;
+    const double gainDown = (ModelPitch(shape, Clamp01(p - ProbeStep)) - p0) * sign;
     const double direction = gainUp >= gainDown ? 1.0 : -1.0;
     if (!((gainUp >= gainDown ? gainUp : gainDown) > 0.0)) return {Expected::Stay, p, direction};
     const double fine = 1.0 / 262144.0;
@@ -88,9 +88,9 @@ Expected ExpectedStep(Shape shape, double p, double delta) {
 
 // The pitch turns within reach of one march step of t: there the plug-in's coarse march may stop short.
 bool NearTurn(Shape shape, double t, double direction) {
-    const double a = ModelPitch(shape, Clamp01(t - 2 * SpecMarchStep * direction));
+    const double a = ModelPitch(shape, Clamp01(t - 2 * MarchStep * direction));
     const double b = ModelPitch(shape, t);
-    const double c = ModelPitch(shape, Clamp01(t + 2 * SpecMarchStep * direction));
+    const double c = ModelPitch(shape, Clamp01(t + 2 * MarchStep * direction));
     return (b - a) * (c - b) <= 0.0;
 }
 
@@ -215,7 +215,7 @@ void CheckRawPitchFrame(const Row& row, Shape shape, double delta) {
     case Expected::Target:
         if (NearTurn(shape, e.position, e.direction)) {
             CHECK((position - stock) * e.direction >= 0.0);   // stayed on its own side of the turn
-            CHECK(std::fabs(position - e.position) <= 2 * SpecMarchStep);
+            CHECK(std::fabs(position - e.position) <= 2 * MarchStep);
             return;
         }
         // Within the bisection's resolution: the last march step halved 24 times, then a float position.
@@ -232,9 +232,9 @@ void CheckRawPitchFrame(const Row& row, Shape shape, double delta) {
     case Expected::Turn:
         // The march stops at its last step that still moved towards the target, before the turn.
         CHECK((position - stock) * e.direction >= 0.0);
-        CHECK(std::fabs(position - e.position) <= SpecMarchStep);
+        CHECK(std::fabs(position - e.position) <= MarchStep);
         CHECK(std::fabs(row.at("cam_view_pitch") - ModelPitch(shape, e.position)) <=
-              std::fabs(ModelPitch(shape, Clamp01(e.position - e.direction * SpecMarchStep)) -
+              std::fabs(ModelPitch(shape, Clamp01(e.position - e.direction * MarchStep)) -
                         ModelPitch(shape, e.position)) + 1.0);
         return;
     }
@@ -383,7 +383,7 @@ TEST_CASE("raw pitch on the turning curve with invert Y: each camera stays on it
         if (delta != 0.0 && ExpectedStep(Shape::Turning, row.at("stock_position"), delta).kind == Expected::Target)
             ++targetsMet;
         const double side = row.at("camera") == 0 ? -1.0 : 1.0;   // falling side below the turn, rising above
-        CHECK((row.at("position") - TurnPosition) * side >= -2 * SpecMarchStep);
+        CHECK((row.at("position") - TurnPosition) * side >= -2 * MarchStep);
     }
     CHECK(targetsMet > 30);
     CHECK(game.rows[44].at("position") == 1.0);   // -600 counts inverted: past the top end
@@ -508,8 +508,8 @@ TEST_CASE("a curve that answers nonsense: the position stays a number in 0..1; N
             const double stock = row.at("stock_position");
             const double delta = UnitsPerCount * static_cast<double>(consumed[f]);
             const Expected e = ExpectedStep(Shape::Rising, stock, delta);
-            const double lo = std::min(stock, e.position) - SpecMarchStep;
-            const double hi = std::max(stock, e.position) + SpecMarchStep;
+            const double lo = std::min(stock, e.position) - MarchStep;
+            const double hi = std::max(stock, e.position) + MarchStep;
             if (hi < bandStart || lo > bandEnd) {
                 CheckRawPitchFrame(row, Shape::Rising, delta);
                 ++exact;
