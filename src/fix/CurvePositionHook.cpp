@@ -61,6 +61,9 @@ double MouseStep(uint8_t* camera, float out, int64_t dY, uint8_t* m, double spee
         if (result < 0.0) FixCounters.CurveFallbacks.fetch_add(1, std::memory_order_relaxed);
     }
     if (result < 0.0) result = delta / divisor * speed + out;
+    // Only a NaN from the host (its position or its settings) gets here unclamped; the camera keeps the
+    // position the engine chose rather than a NaN.
+    if (std::isnan(result)) return out;
     return result < 0.0 ? 0.0 : (result > 1.0 ? 1.0 : result);
 }
 

@@ -39,6 +39,10 @@ std::vector<std::vector<float>> DeltasX, DeltasY;  // raw deltas per frame; read
 standin::CurveShape ShapeByName(const std::string& name) {
     if (name == "turning") return standin::CurveShape::TurningPoint;
     if (name == "flat") return standin::CurveShape::Flat;
+    if (name == "falling") return standin::CurveShape::Falling;
+    if (name == "nan-band") return standin::CurveShape::NanBand;
+    if (name == "inf-band") return standin::CurveShape::InfiniteBand;
+    if (name == "noise") return standin::CurveShape::Noise;
     return standin::CurveShape::Monotonic;
 }
 
@@ -130,6 +134,7 @@ bool PrepareHostImage(const StandinOptions& options, std::string& error) {
     }
     KeepFrameSettings(options);
     KeepCameraFixSettings(options.cameraFix);
+    ApplyCurveRunOptions(options.curve);
     return ApplyBreakage(options, error);
 }
 
@@ -156,7 +161,11 @@ void RunEngineFrame(const FramePlan& plan) {
         extras.deltaYCount = static_cast<int>(DeltasY[frame].size());
     }
     input.extras = &extras;
+    input.camera = plan.curve.camera;
+    input.curveSetsChaseBits = plan.curve.stockSetsBits;
+    BeginCurveFrame(plan.curve);
     standin::EngineFrame(input);
+    EndCurveFrame(plan.curve);
 }
 
 CameraValues ReadCameraValues() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FrameProbe.h"
+#include "CurveOptions.h"
 #include "MouseScript.h"
 #include "Options.h"
 
@@ -24,6 +25,7 @@ struct EngineCounts {
     unsigned long curvePosition = 0;    // stock curve position computations
     unsigned long aimerUpdates = 0;     // aimer "Update" runs
     unsigned long foreignForwarder = 0; // calls through another plug-in's forwarders
+    bool curveTiming = false;           // --curve-timing: the results carry timings
 };
 
 struct FramePlan {
@@ -34,6 +36,7 @@ struct FramePlan {
     int aimVariant = 0;          // 0 first aimer class, 1 second
     long long frame = 0;         // 0-based frame number (selects the frame's raw deltas)
     bool noCamera = false;       // run the input events but not the chase camera's update
+    CurveFrame curve;            // the curve step's camera and settings in this frame
 };
 
 // Builds the reference image and applies every breakage option; the frame-independent settings

@@ -22,6 +22,7 @@ bool InRanges(const std::vector<FrameRange>& ranges, long long frame) {
 
 DWORD WINAPI GameThreadMain(void*) {
     while (ElapsedMs() < Plan.startAtMs && !StopRequested.load()) Sleep(5);
+    if (!WaitForPluginHooks(Plan.curve.waitForHooksMs)) Step("game: no plug-in hooks seen, starting anyway");
     Step("game: first frame (dt %.6f s, %lld frames)", Plan.dt, Plan.frames);
     LARGE_INTEGER frequency, start, now;
     QueryPerformanceFrequency(&frequency);
@@ -38,6 +39,7 @@ DWORD WINAPI GameThreadMain(void*) {
         step.takedown = InRanges(Plan.takedownRanges, frame);
         step.aim = step.takedown || InRanges(Plan.aimRanges, frame);
         step.aimVariant = Plan.aimVariant;
+        step.curve = CurveFramePlan(Plan.curve, frame);
         RunEngineFrame(step);
 
         FrameRecord record;
@@ -51,6 +53,7 @@ DWORD WINAPI GameThreadMain(void*) {
             record.timeMs =
                 static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
         }
+        record.curve = ReadCurveStep(!step.aim, Plan.curve.timing);
         Records.push_back(record);
         // A broken calling convention would have crashed the game: the run ends here.
         if (ConventionFaultCount() > 0) break;

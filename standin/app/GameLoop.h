@@ -14,6 +14,7 @@ struct FrameRecord {
     CameraValues camera;       // camera values after the frame
     standin::FrameProbe probe; // inside the camera update (appended results columns)
     double timeMs = 0.0;       // performance-counter time after the frame, ms since the first frame
+    CurveStepValues curve;     // the frame's curve step
 };
 
 struct GamePlan {
@@ -28,6 +29,7 @@ struct GamePlan {
     std::vector<FrameRange> takedownRanges;
     int aimVariant = 0;
     CameraFixOptions cameraFix;       // no-camera frames and pauses
+    CurveRunOptions curve;            // cameras, settings and stock flag bits per frame
 };
 
 bool StartGameThread(const GamePlan& plan);

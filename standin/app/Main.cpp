@@ -212,6 +212,7 @@ GamePlan MakeGamePlan(const StandinOptions& options, const std::vector<MouseCoun
     plan.takedownRanges = options.takedownRanges;
     plan.aimVariant = options.aimVariant;
     plan.cameraFix = options.cameraFix;
+    plan.curve = options.curve;
     return plan;
 }
 
@@ -225,6 +226,7 @@ int Run(int argc, wchar_t** argv) {
     if (options.help) {
         std::fputs(UsageText(), stdout);
         std::fputs(CameraFixUsage(), stdout);
+        std::fputs(CurveUsageText(), stdout);
         std::fflush(stdout);
         return ExitDone;
     }
@@ -283,7 +285,9 @@ int Run(int argc, wchar_t** argv) {
     }
     bool written = true;
     if (!options.resultsFile.empty()) {
-        written = WriteResults(options.resultsFile, GameRecords(), ReadCameraValues(), ReadEngineCounts());
+        EngineCounts counts = ReadEngineCounts();
+        counts.curveTiming = options.curve.timing;
+        written = WriteResults(options.resultsFile, GameRecords(), ReadCameraValues(), counts);
     }
     Step("exit: %u frames", static_cast<unsigned>(GameRecords().size()));
     if (!written) return ExitNoResults;

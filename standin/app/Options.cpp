@@ -188,7 +188,8 @@ const char* UsageText() {
         "                            unreadable-object, outer-loop, names-data-null, names-count-small,\n"
         "                            names-count-large, objects-count-small, objects-count-large,\n"
         "                            unreadable-object-slots\n"
-        "  --curve monotonic|turning|flat  shape of the camera curve (default monotonic)\n"
+        "  --curve monotonic|turning|flat|falling  shape of the camera curve (default monotonic: the\n"
+        "                            view pitch rises with the curve position)\n"
         "  --aim-name-far            place wanted aim names beyond the first 50000 names\n"
         "  --wide-aim-names          store the aim names as 16-bit name texts\n"
         "\n"
@@ -231,6 +232,16 @@ bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string
             }
             ++i;
             continue;
+        }
+        const CurveOptionParse curve = ParseCurveOption(name, i + 1 < argc ? argv[i + 1] : nullptr, options.curve);
+        if (curve == CurveOptionParse::Flag) continue;
+        if (curve == CurveOptionParse::Value) {
+            ++i;
+            continue;
+        }
+        if (curve == CurveOptionParse::Bad) {
+            error = "bad or missing value for " + Narrow(name) + " (see --help)";
+            return false;
         }
         if (!IsValuedOption(name)) {
             error = "unknown option " + Narrow(name) + " (see --help)";
@@ -339,7 +350,8 @@ bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string
         } else if (flag(L"--curve")) {
             options.curveShape = Narrow(value);
             ok = options.curveShape == "monotonic" || options.curveShape == "turning" ||
-                 options.curveShape == "flat";
+                 options.curveShape == "flat" || options.curveShape == "falling" || options.curveShape == "nan-band" ||
+                 options.curveShape == "inf-band" || options.curveShape == "noise";
         }
         if (!ok) {
             error = "bad value '" + Narrow(value) + "' for " + Narrow(name) + " (see --help)";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CameraOptions.h"
+#include "CurveOptions.h"
 
 constexpr int NeverMs = -1;  // a delay option given as -1: the event does not happen at all
 
@@ -76,6 +77,7 @@ struct StandinOptions {
     double stickY = 0.0;
     std::vector<std::string> automatic;   // --auto NAME: automatic camera behaviour in every frame
     CameraFixOptions cameraFix;           // the camera-fix scenario options (CameraOptions.h)
+    CurveRunOptions curve;                // the curve step block (CurveOptions.h)
 };
 
 // Names --hostile-tables and --auto accept, in the order their tables keep them.

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "HostImage.h"
 #include "StandinLog.h"
 #include "ToneRecorder.h"
 
@@ -39,6 +40,32 @@ void AppendFixColumns(std::string& line, const FrameRecord& r) {
                static_cast<long>(p.obstructionPitchRate), r.timeMs, p.stockRows);
 }
 
+// The cost of one QueryPerformanceCounter call on this machine, the unit the slot timings compare to.
+long long CounterTicksPer1000Calls() {
+    long long best = -1;
+    for (int round = 0; round < 5; ++round) {
+        const long long ticks = standin::CounterCallTicks(1000);
+        if (best < 0 || ticks < best) best = ticks;
+    }
+    return best;
+}
+
+// The curve step's columns, after the older ones. Flags in decimal so every cell reads as a number.
+const char* CurveColumns() {
+    return ",camera,position_in,stock_position,position,stock_view_pitch,cam_view_pitch,chase_flags_before,"
+           "chase_flags_seen,chase_flags_after,settings_flags_before,settings_flags_seen,settings_flags_after,"
+           "curve_calls,slot_ticks,stock_ticks";
+}
+
+void CurveCells(const CurveStepValues& c, char* out, size_t size) {
+    std::snprintf(out, size, ",%d,%.9g,%.9g,%.9g,%.17g,%.17g,%lu,%lu,%lu,%lu,%lu,%lu,%lu,%lld,%lld", c.camera, c.positionIn,
+                  c.stockPosition, c.position, c.stockViewPitch, c.viewPitch, static_cast<unsigned long>(c.chaseFlagsBefore),
+                  static_cast<unsigned long>(c.chaseFlagsSeen), static_cast<unsigned long>(c.chaseFlagsAfter),
+                  static_cast<unsigned long>(c.settingsFlagsBefore), static_cast<unsigned long>(c.settingsFlagsSeen),
+                  static_cast<unsigned long>(c.settingsFlagsAfter), static_cast<unsigned long>(c.curveCalls),
+                  c.slotTicks, c.stockTicks);
+}
+
 }  // namespace
 
 bool WriteResults(const std::wstring& path, const std::vector<FrameRecord>& records, const CameraValues& final,
@@ -67,16 +94,22 @@ bool WriteResults(const std::wstring& path, const std::vector<FrameRecord>& reco
     AppendLine(text, "summary,convention_faults,%u", ConventionFaultCount());
     AppendLine(text, "summary,tones,%s", RecordedTones().c_str());
     for (const std::string& fault : ConventionFaultLines()) AppendLine(text, "convention_fault,%s", fault.c_str());
+    if (counts.curveTiming) AppendLine(text, "summary,counter_ticks_per_1000_calls,%lld", CounterTicksPer1000Calls());
     text += "\r\n";
-    AppendLine(text, "frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw%s",
-               FixColumnsHeader());
+    AppendLine(text, "frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw%s%s",
+               FixColumnsHeader(), CurveColumns());
     for (const FrameRecord& r : records) {
         std::string line;
         AppendLine(line, "%lld,%d,%d,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g", r.frame, r.counts.x, r.counts.y,
                    r.aim ? 1 : 0, r.camera.yaw, r.camera.curvePosition, r.camera.viewPitch, r.camera.aimYawInput,
                    r.camera.aimPitch, r.camera.aimYaw);
-        line.resize(line.size() - 2);  // the fix columns continue the line
+        line.resize(line.size() - 2);  // the appended column groups continue the line
         AppendFixColumns(line, r);
+        line.resize(line.size() - 2);
+        char curve[400];
+        CurveCells(r.curve, curve, sizeof(curve));
+        line += curve;
+        line += "\r\n";
         text += line;
     }
 

@@ -110,6 +110,8 @@ double PitchBetween(const Vec3& camera, const Vec3& poi) {
 }
 
 double PlaceCamera(uint32_t camera, float position) {
+    // The curve functions' own first bytes read m_settings: without one the engine places nothing.
+    if (!Field<uint32_t>(camera, CamSettings)) return DirectViewPitch(0, position);
     Vec3 c{0.0f, 0.0f, 0.0f};
     Vec3 p{0.0f, 0.0f, 0.0f};
     Slot<CurveFn>(camera, SlotCurveCameraOffset)(camera, &c, position);
@@ -168,7 +170,9 @@ void ChaseCameraUpdate(int index, const FrameInput& in) {
     }
 
     float& position = Field<float>(camera, CamCurvePosition);
+    BeginCurveStep(index, position);
     position = Slot<CurvePositionFn>(camera, SlotGetNewCurvePosition)(camera, Field<float>(camera, CamStickY), position, dt);
+    EndCurveStep(position);
     ViewPitch[index] = PlaceCamera(camera, position);
 }
 

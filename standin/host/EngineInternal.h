@@ -47,4 +47,13 @@ void RunScriptFunction(ScriptPath path, uint32_t object, uint32_t function, floa
 Vec3 CurveCameraPlacement(uint32_t settings, float t);
 Vec3 CurvePoiPlacement(uint32_t settings, float t);
 
+// The curve step record (CurveStep.cpp): around the engine's slot +0x158 call, and from inside the
+// stock getNewCurvePosition.
+void BeginCurveStep(int camera, float positionIn);
+void EndCurveStep(float positionOut);
+void StockCurveStepEntered(uint32_t camera, float positionIn);
+void StockCurveStepLeft(float positionOut);
+// View pitch straight from the curve geometry, without the host functions (works for null m_settings).
+double DirectViewPitch(uint32_t settings, float t);
+
 }  // namespace standin

@@ -2,6 +2,8 @@
 // mouse reaches the camera as an emulated stick (clamped axis values, a yaw velocity that ramps up and
 // down), the curve position follows the vertical stick, and the automatic moves really turn the yaw.
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "EngineInternal.h"
 #include "FrameProbe.h"
@@ -23,6 +25,8 @@ constexpr int32_t ObstructionPitchRate = -300;
 constexpr float TiltTarget = 0.35f;             // curve position the camera drifts to while moving
 constexpr float ScriptedTarget = 0.8f;          // curve position of a scripted view
 constexpr float DefaultCurveSpeed = 0.8f;
+constexpr float BrokenBandStart = 0.70f;        // where the broken curves answer nonsense (exclusive)
+constexpr float BrokenBandEnd = 0.74f;
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -107,6 +111,7 @@ RotationSpeed* HOSTCALL ObstructionSpeed(uint32_t camera, RotationSpeed* out, fl
 
 float HOSTCALL GetNewCurvePosition(uint32_t camera, float stickY, float position, float dt) {
     ++Engine.calls.getNewCurvePosition;
+    StockCurveStepEntered(camera, position);
     const uint32_t settings = Field<uint32_t>(camera, CamSettings);
     const float speed = settings ? std::fabs(Field<float>(settings, SetCurveSpeed)) : DefaultCurveSpeed;
     float p = position - stickY * speed * dt;
@@ -114,7 +119,11 @@ float HOSTCALL GetNewCurvePosition(uint32_t camera, float stickY, float position
         p += (TiltTarget - p) * Clamp(1.5f * dt, 0.0f, 1.0f);
     if (Field<uint32_t>(camera, CamChaseFlags) & ChaseScriptedBits)
         p += (ScriptedTarget - p) * Clamp(2.0f * dt, 0.0f, 1.0f);
-    return Clamp(p, 0.0f, 1.0f);
+    // A scripted view that the engine's own function starts: its bits appear during the call.
+    Field<uint32_t>(camera, CamChaseFlags) |= Scenario().curveSetsChaseBits;
+    p = Clamp(p, 0.0f, 1.0f);
+    StockCurveStepLeft(p);
+    return p;
 }
 
 // Entered after the function's signature bytes ran, with ECX still the camera.
@@ -175,8 +184,28 @@ Vec3 CurveCameraPlacement(uint32_t settings, float t) {
         c.z = p.z + 0.3f * h;
         break;
     }
-    default:
+    case CurveShape::Falling:
         c.z = lowZ + (highZ - lowZ) * t;
+        break;
+    case CurveShape::NanBand:
+    case CurveShape::InfiniteBand:
+        c.z = highZ + (lowZ - highZ) * t;
+        if (t > BrokenBandStart && t < BrokenBandEnd)
+            c.z = Field<int32_t>(settings, SetShape) == static_cast<int32_t>(CurveShape::NanBand)
+                      ? std::numeric_limits<float>::quiet_NaN()
+                      : -std::numeric_limits<float>::infinity();
+        break;
+    case CurveShape::Noise: {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &t, sizeof bits);
+        bits = (bits ^ (bits >> 13)) * 2654435761u;
+        bits = (bits ^ (bits >> 16)) * 2246822519u;
+        c.z = static_cast<float>(static_cast<int32_t>(bits % 801u) - 400);
+        break;
+    }
+    default:
+        // The camera sinks as the position rises, so the view pitch rises with the position.
+        c.z = highZ + (lowZ - highZ) * t;
         break;
     }
     return c;

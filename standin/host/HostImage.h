@@ -14,10 +14,17 @@ namespace standin {
 // ---------------------------------------------------------------------------------------------
 // Building the image
 
+// Convention: a view pitch is positive when the view rises, and on the default curve it rises with the
+// curve position, so a stick or mouse that moves the position up the curve raises the view.
 enum class CurveShape : int {
-    Monotonic = 0,     // view pitch falls steadily from position 0.0 to 1.0
-    TurningPoint = 1,  // view pitch falls, then rises again (a turning point near 0.5)
+    Monotonic = 0,     // view pitch rises steadily from position 0.0 (about -7849) to 1.0 (about +4505)
+    TurningPoint = 1,  // view pitch falls, then rises again (lowest near 0.56; pitch(1) > pitch(0))
     Flat = 2,          // the view pitch does not change along the curve
+    Falling = 3,       // view pitch falls steadily from 0.0 (about +2969) to 1.0 (about -11461)
+    // Curves that answer nonsense (the default curve, broken between 0.70 and 0.74 exclusive):
+    NanBand = 4,       // the camera offset's Z is NaN there
+    InfiniteBand = 5,  // the camera offset's Z is -infinity there (the view pitch jumps to straight up)
+    Noise = 6,         // no band: the camera offset's Z is a hash of t, -400..400 (a non-monotonic mess)
 };
 
 struct ImageOptions {
@@ -140,6 +147,8 @@ struct FrameInput {
     Takedown takedown = Takedown::None;
     bool otherScript = true;          // also run an unrelated "Update" (class QRCam_Chase) and a "Tick"
     const struct FrameExtras* extras = nullptr;  // raw deltas, input script, kept flags (FrameProbe.h)
+    // The curve step:
+    uint32_t curveSetsChaseBits = 0;  // the stock getNewCurvePosition itself sets these chase-flag bits
 };
 
 void EngineFrame(const FrameInput& in);
@@ -209,5 +218,41 @@ void SetAimerView(int aimer, bool zoomed, float fov, float remoteFov);
 // The view pitch (rotation units) a chase camera shows at a curve position, computed through the
 // camera's +0x15C / +0x160 slots as the engine does.
 double CameraViewPitchAt(int camera, float position);
+
+// ---------------------------------------------------------------------------------------------
+// The curve step: what slot +0x158 (getNewCurvePosition) did in the last chase-camera update
+
+struct CurveStepRecord {
+    int camera;                   // the chase camera that updated (0 or 1); -1 before the first update
+    float positionIn;             // position handed to the slot
+    float positionOut;            // what the slot returned (the engine's new position)
+    float stockPositionIn;        // position the stock function itself was given
+    float stockPositionOut;       // what the stock function itself returned (NaN: it did not run)
+    uint32_t chaseFlagsBefore;    // chase flags (+0x120) right before the slot call
+    uint32_t chaseFlagsSeen;      // as the stock function found them on entry
+    uint32_t chaseFlagsAfter;     // right after the slot call returned
+    uint32_t settingsFlagsBefore; // m_settings +0xA4 right before the slot call (0 when m_settings is null)
+    uint32_t settingsFlagsSeen;   // as the stock function found them on entry
+    uint32_t settingsFlagsAfter;  // right after the slot call returned
+    uint32_t curveCalls;          // getCurveCameraOffset plus GetCurvePOIOffset runs during the slot call
+    double stockViewPitch;        // view pitch at stockPositionOut (rotation units), from the curve directly
+    double viewPitch;             // view pitch at positionOut, as the engine placed the camera
+    int64_t slotTicks;            // QueryPerformanceCounter ticks the slot call took
+    int64_t stockTicks;           // of those, the stock function's own (0: it did not run)
+};
+CurveStepRecord LastCurveStep();
+// Called on the game thread in each chase-camera update right before slot +0x158, after GetTweakYaw and
+// the automatic moves (null: nothing is called). Lets a test act between the two, e.g. press a hotkey.
+using CurveStepCallback = void (*)(int camera);
+void SetBeforeCurveStep(CurveStepCallback callback);
+// QueryPerformanceCounter ticks that `calls` calls of QueryPerformanceCounter take on this thread.
+int64_t CounterCallTicks(int calls);
+
+// Scenario helpers for the curve step (game thread, between frames).
+// present = false makes the camera's m_settings (+0x98) null until it is called with true again.
+void SetChaseSettingsPresent(int camera, bool present);
+void SetChaseCurveSpeed(int camera, float curveSpeedInternal);   // m_settings +0x31C
+float ChaseCurveSpeed(int camera);
+void SetChaseLinearDivisor(int camera, float divisor);           // m_settings +0xA0
 
 }  // namespace standin

@@ -111,9 +111,14 @@ TEST_CASE("stand-in engine: the curve of camera placements") {
         for (int i = 0; i <= 64; ++i) pitch.push_back(pitchAt(static_cast<float>(i) / 64.0f));
     };
 
+    // The default curve: the view pitch rises with the position; the falling one mirrors it.
+    sample();
+    for (size_t i = 1; i < pitch.size(); ++i) CHECK(pitch[i] > pitch[i - 1]);
+    CHECK(pitch.back() - pitch.front() > 5000.0);   // a usable range of view pitch
+    SetCurveShape(1, CurveShape::Falling);
     sample();
     for (size_t i = 1; i < pitch.size(); ++i) CHECK(pitch[i] < pitch[i - 1]);
-    CHECK(pitch.front() - pitch.back() > 5000.0);   // a usable range of view pitch
+    CHECK(pitch.front() - pitch.back() > 5000.0);
 
     SetCurveShape(1, CurveShape::TurningPoint);
     sample();
@@ -217,11 +222,11 @@ TEST_CASE("stand-in engine: without a plug-in the mouse is an emulated stick and
     SUBCASE("the vertical stick moves the curve position, and nothing else does") {
         SetCurvePosition(0, 0.5f);
         FrameInput down = rest;
-        down.mouseY = 6;   // towards the user: the view goes down, the position up the curve
+        down.mouseY = 6;   // positive counts: the position goes up the curve, and the view rises with it
         RunFrames(10, down);
         const EngineState s = ReadEngineState();
         CHECK(s.curvePosition > 0.5f);
-        CHECK(s.viewPitch < CameraViewPitchAt(0, 0.5f));
+        CHECK(s.viewPitch > CameraViewPitchAt(0, 0.5f));
         RunFrames(5, rest);
         CHECK(ReadEngineState().curvePosition == s.curvePosition);
     }

@@ -1,0 +1,144 @@
+// What the raw pitch costs and how close it gets, measured in one stand-in run with the built plug-in:
+// pitch evaluations per search (counted host curve calls), the time of one search against one
+// QueryPerformanceCounter call and beside the engine's own getNewCurvePosition, and the pitch error
+// against the target over a long mouse script. Figures only; nothing here passes or fails.
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+constexpr int Frames = 2400;
+constexpr double UnitsPerCount = 30.765511111111113;
+constexpr DWORD RunTimeoutMs = 600000;
+
+using Row = std::map<std::string, double>;
+
+// Mostly small motions, some medium ones and a few that run into the ends of the curve.
+std::vector<int> MouseScript() {
+    std::vector<int> counts(5, 0);
+    uint32_t state = 12345;
+    auto next = [&state](int span) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>((state >> 8) % static_cast<uint32_t>(2 * span + 1)) - span;
+    };
+    while (counts.size() < Frames) {
+        const int kind = next(9) + 9;   // 0..18
+        counts.push_back(kind < 11 ? next(5) : (kind < 17 ? next(40) : next(300)));
+    }
+    return counts;
+}
+
+std::vector<std::string> Split(const std::string& line, char separator) {
+    std::vector<std::string> cells;
+    std::istringstream stream(line);
+    std::string cell;
+    while (std::getline(stream, cell, separator)) {
+        if (!cell.empty() && cell.back() == '\r') cell.pop_back();
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
+struct Figures {
+    double sum = 0.0, max = 0.0;
+    long long n = 0;
+    void Add(double v) {
+        sum += v;
+        max = n == 0 || v > max ? v : max;
+        ++n;
+    }
+    double Mean() const { return n ? sum / static_cast<double>(n) : 0.0; }
+};
+
+}  // namespace
+
+int main() {
+    TempFolder game(L"curve-bench");
+    if (game.Path().empty()) {
+        std::printf("curve_bench: no scratch folder\n");
+        return 1;
+    }
+    const std::vector<int> counts = MouseScript();
+    std::string script;
+    for (int y : counts) script += "0," + std::to_string(y) + "\r\n";
+    const std::wstring results = game.File(L"results.csv");
+    if (!CopyFileOver(WindowsPath(ORVANE_ASI_PATH), game.File(L"OrvaneRawMouseFix.asi")) ||
+        !WriteWholeFile(game.File(L"orvane-raw-mouse-fix.ini"), "[Fix]\r\nRawPitch=1\r\n") ||
+        !WriteWholeFile(game.File(L"mouse.txt"), script)) {
+        std::printf("curve_bench: cannot prepare the game folder\n");
+        return 1;
+    }
+    const ProcessResult run = RunProcess(
+        BuildFile(L"standin\\app\\OrvaneStandin.exe"),
+        {L"--game-dir", game.Path(), L"--mouse", game.File(L"mouse.txt"), L"--results", results, L"--frame-sleep-ms", L"0",
+         L"--wait-for-hooks-ms", L"60000", L"--curve-timing", L"--clr-delay-ms", L"-1", L"--d3d9-delay-ms", L"-1", L"--window-delay-ms", L"-1",
+         L"--patch-getcursorpos", L"0", L"--di-delay-ms", L"-1"},
+        RunTimeoutMs);
+    std::string text;
+    if (!run.started || run.exitCode != 0 || !ReadWholeFile(results, text)) {
+        std::printf("curve_bench: the stand-in run failed (exit %lu)\n%s\n", run.exitCode, run.output.c_str());
+        return 1;
+    }
+
+    double counterTicks = 0.0;   // one QueryPerformanceCounter call, in its own ticks
+    std::vector<std::string> columns;
+    std::vector<Row> rows;
+    for (const std::string& line : Split(text, '\n')) {
+        const std::vector<std::string> cells = Split(line, ',');
+        if (cells.size() == 3 && cells[0] == "summary" && cells[1] == "counter_ticks_per_1000_calls")
+            counterTicks = std::atof(cells[2].c_str()) / 1000.0;
+        if (!cells.empty() && cells[0] == "frame") {
+            columns = cells;
+        } else if (!columns.empty() && cells.size() == columns.size()) {
+            Row row;
+            for (size_t i = 0; i < cells.size(); ++i) row[columns[i]] = std::atof(cells[i].c_str());
+            rows.push_back(row);
+        }
+    }
+    if (rows.size() != counts.size() || counterTicks <= 0.0) {
+        std::printf("curve_bench: unexpected results (%u rows)\n", static_cast<unsigned>(rows.size()));
+        return 1;
+    }
+
+    Figures evaluations, searchTicks, quietHookTicks, stockTicks, pitchError;
+    for (size_t f = 1; f < rows.size(); ++f) {
+        const Row& r = rows[f];
+        const double hookTicks = r.at("slot_ticks") - r.at("stock_ticks");
+        stockTicks.Add(r.at("stock_ticks"));
+        if (counts[f] == 0) {
+            quietHookTicks.Add(hookTicks);
+            continue;
+        }
+        evaluations.Add(r.at("curve_calls") / 2.0);
+        searchTicks.Add(hookTicks);
+        const double position = r.at("position");
+        if (position > 0.0 && position < 1.0) {
+            const double target = r.at("stock_view_pitch") + UnitsPerCount * counts[f];
+            pitchError.Add(std::fabs(r.at("cam_view_pitch") - target));
+        }
+    }
+
+    std::printf("curve_bench: %u frames on the rising curve, %lld with mouse Y counts\n",
+                static_cast<unsigned>(rows.size()), evaluations.n);
+    std::printf("  pitch evaluations per search: mean %.1f, max %.0f (bound 166)\n", evaluations.Mean(), evaluations.max);
+    std::printf("  one QueryPerformanceCounter call: %.3f ticks\n", counterTicks);
+    std::printf("  hook around the stock function, with a search: mean %.0f ticks = %.0f counter calls, max %.0f = %.0f\n",
+                searchTicks.Mean(), searchTicks.Mean() / counterTicks, searchTicks.max, searchTicks.max / counterTicks);
+    std::printf("  hook around the stock function, no counts:     mean %.1f ticks = %.1f counter calls\n",
+                quietHookTicks.Mean(), quietHookTicks.Mean() / counterTicks);
+    std::printf("  stock getNewCurvePosition itself:              mean %.1f ticks = %.1f counter calls\n",
+                stockTicks.Mean(), stockTicks.Mean() / counterTicks);
+    std::printf("  pitch error against the target (%lld frames inside the curve): mean %.5f, max %.5f rotation units\n",
+                pitchError.n, pitchError.Mean(), pitchError.max);
+    return 0;
+}
