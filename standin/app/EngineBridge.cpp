@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "AimScenario.h"
 #include "HostImage.h"
 #include "StandinLog.h"
 
@@ -106,12 +107,14 @@ bool PrepareHostImage(const StandinOptions& options, std::string& error) {
     image.wideAimNames = options.wideAimNames;
     image.sensitivitySlider = static_cast<float>(options.slider);
     image.inputBools = static_cast<uint32_t>(options.inputBools);
+    ApplyAimImageOptions(options.aim, image);
     if (!standin::BuildReferenceImage(image)) {
         error = standin::LastImageError();
         if (error.empty()) error = "BuildReferenceImage failed";
         return false;
     }
     KeepFrameSettings(options);
+    ApplyAimSetup(options.aim);
     return ApplyBreakage(options, error);
 }
 
@@ -126,6 +129,7 @@ void RunEngineFrame(const FramePlan& plan) {
     input.aimer = plan.aimVariant;
     input.aimBothPaths = plan.aim;
     input.takedown = plan.takedown ? standin::Takedown::Direct : standin::Takedown::None;
+    ApplyAimFrame(plan, input);
     standin::EngineFrame(input);
 }
 

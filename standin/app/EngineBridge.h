@@ -30,6 +30,12 @@ struct FramePlan {
     bool aim = false;            // run the aimer's Update this frame
     bool takedown = false;       // run it from the takedown movement type instead
     int aimVariant = 0;          // 0 first aimer class, 1 second
+    // Aiming scenario of the frame (AimScenario.cpp):
+    int aimPath = 3;             // 1 event, 2 script call, 3 both
+    int aimTarget = 0;           // standin::AimTarget
+    int takedownCaller = 1;      // standin::Takedown used in takedown frames
+    bool aimNullLocals = false;
+    double aimDt = -1.0;         // frame time in Locals; < 0: dt
 };
 
 // Builds the reference image and applies every breakage option; the frame-independent settings

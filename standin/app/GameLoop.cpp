@@ -30,6 +30,7 @@ DWORD WINAPI GameThreadMain(void*) {
         step.takedown = InRanges(Plan.takedownRanges, frame);
         step.aim = step.takedown || InRanges(Plan.aimRanges, frame);
         step.aimVariant = Plan.aimVariant;
+        PrepareAimFrame(Plan.aim, frame, step);
         RunEngineFrame(step);
 
         FrameRecord record;
@@ -37,6 +38,7 @@ DWORD WINAPI GameThreadMain(void*) {
         record.counts = step.counts;
         record.aim = step.aim;
         record.camera = ReadCameraValues();
+        record.aimRun = TakeAimRunValues();
         Records.push_back(record);
         if (Plan.sleepMs > 0) Sleep(static_cast<DWORD>(Plan.sleepMs));
     }

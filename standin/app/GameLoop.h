@@ -12,6 +12,7 @@ struct FrameRecord {
     MouseCounts counts;        // counts fed in this frame
     bool aim = false;          // the aimer ran in this frame
     CameraValues camera;       // camera values after the frame
+    AimRunValues aimRun;       // the aimer around the hook in this frame (path 0: no aim frame)
 };
 
 struct GamePlan {
@@ -25,6 +26,7 @@ struct GamePlan {
     std::vector<FrameRange> aimRanges;
     std::vector<FrameRange> takedownRanges;
     int aimVariant = 0;
+    AimScenarioOptions aim;
 };
 
 bool StartGameThread(const GamePlan& plan);

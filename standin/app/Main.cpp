@@ -188,6 +188,7 @@ GamePlan MakeGamePlan(const StandinOptions& options, const std::vector<MouseCoun
     plan.aimRanges = options.aimRanges;
     plan.takedownRanges = options.takedownRanges;
     plan.aimVariant = options.aimVariant;
+    plan.aim = options.aim;
     return plan;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "AimScenario.h"
+
 constexpr int NeverMs = -1;  // a delay option given as -1: the event does not happen at all
 
 struct KeyPress {
@@ -73,6 +75,7 @@ struct StandinOptions {
     double stickX = 0.0;                  // --stick-const X,Y: gamepad right stick every frame
     double stickY = 0.0;
     std::vector<std::string> automatic;   // --auto NAME: automatic camera behaviour in every frame
+    AimScenarioOptions aim;               // --aim-path, --aim-target, --takedown-caller, ... (AimScenario.h)
 };
 
 // Names --hostile-tables and --auto accept, in the order their tables keep them.

@@ -47,11 +47,15 @@ bool WriteResults(const std::wstring& path, const std::vector<FrameRecord>& reco
     AppendLine(text, "summary,aimer_updates,%lu", counts.aimerUpdates);
     AppendLine(text, "summary,foreign_forwarder_calls,%lu", counts.foreignForwarder);
     text += "\r\n";
-    AppendLine(text, "frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw");
+    AppendLine(text, "frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw,"
+                     "aim_path,aim_input_before,aim_input_after,aim_pitch_before,aim_pitch_after,aim_fov,aim_zoomed,"
+                     "aim_remote_fov");
     for (const FrameRecord& r : records) {
-        AppendLine(text, "%lld,%d,%d,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g", r.frame, r.counts.x, r.counts.y,
-                   r.aim ? 1 : 0, r.camera.yaw, r.camera.curvePosition, r.camera.viewPitch, r.camera.aimYawInput,
-                   r.camera.aimPitch, r.camera.aimYaw);
+        const AimRunValues& a = r.aimRun;
+        AppendLine(text, "%lld,%d,%d,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%d,%.9g", r.frame,
+                   r.counts.x, r.counts.y, r.aim ? 1 : 0, r.camera.yaw, r.camera.curvePosition, r.camera.viewPitch,
+                   r.camera.aimYawInput, r.camera.aimPitch, r.camera.aimYaw, a.path, a.inputBefore, a.inputAfter,
+                   a.pitchBefore, a.pitchAfter, a.fov, a.zoomed, a.remoteFov);
     }
 
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
