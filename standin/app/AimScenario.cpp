@@ -11,7 +11,7 @@ namespace {
 
 const wchar_t* const AimNames[4] = {L"Update", L"ZBHijackAimer", L"DLC1HijackAimer", L"ZBMovementType_Tobrin_Takedown"};
 const wchar_t* const PathNames[] = {L"event", L"call", L"both"};  // 1, 2, 3
-const wchar_t* const TargetNames[] = {L"aimer", L"numbered-class", L"case-function", L"case-class"};
+const wchar_t* const TargetNames[] = {L"aimer", L"zb", L"dlc1", L"numbered-class", L"case-function", L"case-class"};
 const wchar_t* const CallerNames[] = {L"class", L"function", L"chain4", L"chain5", L"case-decoy"};  // 1..5
 
 template <size_t N>
@@ -70,6 +70,26 @@ bool ParseView(const std::wstring& value, AimViewChange& view) {
 
 bool InRange(const AimFrameOverride& o, long long frame) { return frame >= o.first && frame <= o.last; }
 
+// "NAME" or "NAME@A:B"
+template <size_t N>
+bool ParseChoice(const std::wstring& value, const wchar_t* const (&names)[N], int offset, std::vector<AimChoice>& out) {
+    AimChoice choice;
+    std::wstring head = value;
+    if (value.find(L'@') != std::wstring::npos && !FrameRangeAfterAt(value, head, choice.first, choice.last)) return false;
+    choice.value = IndexIn(names, head);
+    if (choice.value < 0) return false;
+    choice.value += offset;
+    out.push_back(choice);
+    return true;
+}
+
+int ChoiceFor(const std::vector<AimChoice>& choices, long long frame, int fallback) {
+    int value = fallback;
+    for (const AimChoice& c : choices)
+        if (c.first > c.last || (frame >= c.first && frame <= c.last)) value = c.value;
+    return value;
+}
+
 }  // namespace
 
 bool IsAimOption(const std::wstring& name) {
@@ -84,14 +104,8 @@ bool ParseAimOption(const std::wstring& name, const std::wstring& value, AimScen
         aim.path = IndexIn(PathNames, value) + 1;
         return aim.path > 0;
     }
-    if (name == L"--aim-target") {
-        aim.target = IndexIn(TargetNames, value);
-        return aim.target >= 0;
-    }
-    if (name == L"--takedown-caller") {
-        aim.takedownCaller = IndexIn(CallerNames, value) + 1;
-        return aim.takedownCaller > 0;
-    }
+    if (name == L"--aim-target") return ParseChoice(value, TargetNames, 0, aim.targets);
+    if (name == L"--takedown-caller") return ParseChoice(value, CallerNames, 1, aim.callers);
     if (name == L"--aim-yaw-rate") {
         aim.tuningSet |= 1;
         return Number(value, aim.yawRate);
@@ -157,13 +171,18 @@ void PrepareAimFrame(const AimScenarioOptions& aim, long long frame, FramePlan& 
         if (view.frame != frame) continue;
         standin::SetAimersView(view.zoomed, static_cast<float>(view.fov), static_cast<float>(view.remoteFov), view.split);
     }
-    if (aim.lateName >= 0 && aim.lateFrame == frame && standin::ReleaseLateAimName())
-        Step("game: aim name %d added to the name table at frame %lld", aim.lateName, frame);
+    if (aim.lateName >= 0 && aim.lateFrame == frame) {
+        const int32_t index = standin::ReleaseLateAimName();
+        if (index >= 0) Step("game: aim name added to the name table at index %ld in frame %lld", static_cast<long>(index), frame);
+    }
     bool owner = true;
     bool limits = true;
     plan.aimPath = aim.path;
-    plan.aimTarget = aim.target;
-    plan.takedownCaller = aim.takedownCaller;
+    // zb and dlc1 are the aimer's own Update with that class; the decoys follow them.
+    const int target = ChoiceFor(aim.targets, frame, 0);
+    if (target == 1 || target == 2) plan.aimVariant = target - 1;
+    plan.aimTarget = target >= 3 ? target - 2 : 0;
+    plan.takedownCaller = ChoiceFor(aim.callers, frame, 1);
     plan.aimNullLocals = false;
     plan.aimDt = -1.0;
     for (const AimFrameOverride& o : aim.overrides) {

@@ -20,10 +20,17 @@ struct AimFrameOverride {     // --aim-null KIND@A:B, --aim-dt DT@A:B
     double dt = 0.0;
 };
 
+struct AimChoice {             // a choice for all frames (first > last) or for frames first..last
+    int value = 0;
+    int first = 1;
+    int last = 0;
+};
+
 struct AimScenarioOptions {
     int path = 3;                         // --aim-path event|call|both: 1, 2, 3 (both: event first)
-    int target = 0;                       // --aim-target aimer|numbered-class|case-function|case-class
-    int takedownCaller = 1;               // --takedown-caller class|function|chain4|chain5|case-decoy: 1..5
+    std::vector<AimChoice> targets;       // --aim-target NAME[@A:B]: 0 aimer, 1 zb, 2 dlc1, 3 numbered-class,
+                                          // 4 case-function, 5 case-class; later entries win
+    std::vector<AimChoice> callers;       // --takedown-caller NAME[@A:B]: 1 class .. 5 case-decoy
     bool scenarios = false;               // --aim-scenarios: build the decoy and chain objects
     double yawRate = -1.0;                // --aim-yaw-rate F; set: tuningSet bit 1
     double pitchScale = 0.0;              // --aim-pitch-scale F; bit 2

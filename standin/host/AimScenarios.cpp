@@ -161,15 +161,16 @@ void SetAimersView(bool zoomed, float fov, float remoteFov, bool remoteSplit) {
     }
 }
 
-bool ReleaseLateAimName() {
-    if (!ImageBuilt() || AimExtras.lateNameIndex < 0) return false;
+int32_t ReleaseLateAimName() {
+    const int32_t index = AimExtras.lateNameIndex;
+    if (!ImageBuilt() || index < 0) return -1;
     const uint32_t data = At<uint32_t>(GNamesDataAddress);
     // Entry first, count after: a reader that sees the larger count finds the entry in place.
     At<uint32_t>(data + 4 * static_cast<uint32_t>(AimExtras.lateNameIndex)) = AimExtras.lateNameEntry;
     std::atomic_thread_fence(std::memory_order_seq_cst);
     At<int32_t>(GNamesCountAddress) = AimExtras.fullNameCount;
     AimExtras.lateNameIndex = -1;
-    return true;
+    return index;
 }
 
 }  // namespace standin

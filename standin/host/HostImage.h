@@ -236,8 +236,9 @@ void SetAimerLinks(bool owner, bool limits);
 // Every aimer's zoom bit and view field of view; remoteFov > 0 attaches the remote view at view +0xA0
 // and +0xC8; remoteSplit attaches it at +0xC8 only (+0xA0 null), so that it is not usable.
 void SetAimersView(bool zoomed, float fov, float remoteFov, bool remoteSplit);
-// Publishes the name ImageOptions::lateAimName held back: its entry, then the grown count.
-bool ReleaseLateAimName();
+// Publishes the name ImageOptions::lateAimName held back: its entry, then the grown count. Returns its
+// GNames index, -1 when there is none (left).
+int32_t ReleaseLateAimName();
 
 // The aim frame's first "Update" run, as the results show it: the aimer's yaw input and pitch value
 // when the engine's ProcessInternal had finished (before a hook at the call site could act) and
