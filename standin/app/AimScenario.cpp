@@ -95,7 +95,7 @@ int ChoiceFor(const std::vector<AimChoice>& choices, long long frame, int fallba
 bool IsAimOption(const std::wstring& name) {
     static const wchar_t* const names[] = {L"--aim-path", L"--aim-target", L"--takedown-caller", L"--aim-yaw-rate",
                                            L"--aim-pitch-scale", L"--aim-limits", L"--aim-view", L"--aim-null",
-                                           L"--aim-dt", L"--aim-name-at", L"--aim-name-late"};
+                                           L"--aim-dt", L"--aim-name-at", L"--aim-name-late", L"--aim-factors"};
     return IndexIn(names, name) >= 0;
 }
 
@@ -118,6 +118,11 @@ bool ParseAimOption(const std::wstring& name, const std::wstring& value, AimScen
         const std::vector<std::wstring> p = Split(value, L':');
         aim.tuningSet |= 4;
         return p.size() == 2 && Number(p[0], aim.pitchMin) && Number(p[1], aim.pitchMax);
+    }
+    if (name == L"--aim-factors") {
+        const std::vector<std::wstring> p = Split(value, L',');
+        aim.tuningSet |= 8;
+        return p.size() == 2 && Number(p[0], aim.aimFactorX) && Number(p[1], aim.aimFactorY);
     }
     if (name == L"--aim-view") {
         AimViewChange view;
@@ -164,6 +169,7 @@ void ApplyAimSetup(const AimScenarioOptions& aim) {
                             (aim.tuningSet & 2) ? static_cast<float>(aim.pitchScale) : keep,
                             (aim.tuningSet & 4) ? static_cast<float>(aim.pitchMin) : keep,
                             (aim.tuningSet & 4) ? static_cast<float>(aim.pitchMax) : keep);
+    if (aim.tuningSet & 8) standin::SetInputAimFactors(static_cast<float>(aim.aimFactorX), static_cast<float>(aim.aimFactorY));
 }
 
 void PrepareAimFrame(const AimScenarioOptions& aim, long long frame, FramePlan& plan) {

@@ -35,6 +35,7 @@ struct AimScenarioOptions {
     double yawRate = -1.0;                // --aim-yaw-rate F; set: tuningSet bit 1
     double pitchScale = 0.0;              // --aim-pitch-scale F; bit 2
     double pitchMin = 0.0, pitchMax = 0.0;  // --aim-limits MIN:MAX; bit 4
+    double aimFactorX = 1.0, aimFactorY = 1.0;  // --aim-factors X,Y: player input +0x1B4 / +0x1B8; bit 8
     int tuningSet = 0;
     std::vector<AimViewChange> views;
     std::vector<AimFrameOverride> overrides;

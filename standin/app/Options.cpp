@@ -181,6 +181,7 @@ const char* UsageText() {
         "  --aim-yaw-rate F          every aimer's yaw rate (+0xEC; default 90)\n"
         "  --aim-pitch-scale F       every aimer's pitch scale (default 2)\n"
         "  --aim-limits MIN:MAX      every aimer's pitch limits (default -30:30)\n"
+        "  --aim-factors X,Y         the player input's aim factors (+0x1B4, +0x1B8; default 1,1)\n"
         "  --aim-view F:Z:FOV:R[:split]  from frame F: zoom bit Z (0/1), view fov, remote view fov R at\n"
         "                            +0xA0/+0xC8 (0: none; split: at +0xC8 only) (may repeat)\n"
         "  --aim-null owner|limits|locals@A:B  null aimer +0x74 / +0x88 / frame Locals in frames A..B\n"

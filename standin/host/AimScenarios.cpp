@@ -124,6 +124,12 @@ void SetAimerTuning(float yawRate, float pitchScale, float pitchMin, float pitch
     });
 }
 
+void SetInputAimFactors(float x, float y) {
+    if (!ImageBuilt()) return;
+    Field<float>(Engine.objects.playerInput, InputAimFactors) = x;
+    Field<float>(Engine.objects.playerInput, InputAimFactors + 4) = y;
+}
+
 void SetAimerLinks(bool owner, bool limits) {
     if (!ImageBuilt()) return;
     static uint32_t savedOwner[4] = {};

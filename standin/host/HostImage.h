@@ -231,6 +231,8 @@ double CameraViewPitchAt(int camera, float position);
 // Every aimer object (the two aimers and, with aimScenarios, the decoys' aimers) gets these values;
 // a NaN leaves a value as it is.
 void SetAimerTuning(float yawRate, float pitchScale, float pitchMin, float pitchMax);
+// The player input's aim factors (+0x1B4 X, +0x1B8 Y; 1.0 at the build).
+void SetInputAimFactors(float x, float y);
 // Every aimer's +0x74 and +0x88 pointers present or null.
 void SetAimerLinks(bool owner, bool limits);
 // Every aimer's zoom bit and view field of view; remoteFov > 0 attaches the remote view at view +0xA0

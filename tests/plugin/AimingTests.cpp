@@ -146,7 +146,8 @@ std::string Joined(const std::vector<std::string>& lines) {
 struct AimSettings {
     double global = 1.0, aimX = 0.7, aimY = 0.7, aimZoomed = 1.0;
     bool zoomMatch = true;
-    double slider = 1.0;  // the game's slider (UseGameSlider on); the player input's aim factors are 1.0
+    double slider = 1.0;  // the game's slider (UseGameSlider on)
+    double factorX = 1.0, factorY = 1.0;  // the player input's aim factors
     double invertX = 1.0, invertY = 1.0;
 };
 
@@ -165,7 +166,7 @@ struct AimModel {
     double lastRatio = 1.0;
     double lastWhole = 0.0;  // of the latest frame: the script turns by it at its next run
 
-    double Degrees(double aim) const { return s.global * 0.169 * aim * s.slider; }
+    double Degrees(double aim, double factor) const { return s.global * 0.169 * aim * (s.slider * factor); }
 
     double Ratio(const Row& row) {
         const double fov = F(row, "aim_fov");
@@ -195,7 +196,7 @@ FrameCheck CheckAimFrame(AimModel& model, const Row& row, const TraceLine& recor
     double expectedInput = before;
     model.lastWhole = 0.0;
     if (dX != 0) {
-        out.units = model.s.invertX * (model.Degrees(model.s.aimX) * dX * ratio * DegreesToUnits);
+        out.units = model.s.invertX * (model.Degrees(model.s.aimX, model.s.factorX) * dX * ratio * DegreesToUnits);
         const double total = out.units + model.remainder;
         out.whole = std::trunc(total);
         model.remainder = total - out.whole;
@@ -209,7 +210,8 @@ FrameCheck CheckAimFrame(AimModel& model, const Row& row, const TraceLine& recor
     }
     double expectedPitch = F(row, "aim_pitch_before");
     if (dY != 0) {
-        const double v = expectedPitch + model.Degrees(model.s.aimY) * dY * ratio * model.s.invertY / PitchScale;
+        const double v =
+            expectedPitch + model.Degrees(model.s.aimY, model.s.factorY) * dY * ratio * model.s.invertY / PitchScale;
         expectedPitch = static_cast<float>(v < PitchMin ? PitchMin : (v > PitchMax ? PitchMax : v));
     }
     CHECK(F(row, "aim_input_after") == expectedInput);
@@ -253,12 +255,14 @@ TEST_CASE("aiming: through either call site, ZB and DLC1 aimers turn and pitch b
     dlc1.zoomMatch = false;
     dlc1.aimZoomed = 0.5;
     dlc1.slider = 2.5;
+    dlc1.factorX = 1.5;
+    dlc1.factorY = 0.75;
     dlc1.invertX = dlc1.invertY = -1.0;
     const Case cases[] = {
         {"ZB aimer, script call", L"zb", L"call", 2, 0, "[Sensitivity]\r\nAimZoomed=1.5\r\n", zb, {}},
-        {"DLC1 aimer, event, ZoomMatch off, slider and both inverts", L"dlc1", L"event", 1, 2,
+        {"DLC1 aimer, event, ZoomMatch off, slider, aim factors and both inverts", L"dlc1", L"event", 1, 2,
          "[Sensitivity]\r\nGlobal=1.2\r\nAimX=1.3\r\nAimY=0.4\r\nZoomMatch=0\r\nAimZoomed=0.5\r\n", dlc1,
-         {L"--slider", L"2.5", L"--input-bools", L"6"}},
+         {L"--slider", L"2.5", L"--aim-factors", L"1.5,0.75", L"--input-bools", L"6"}},
     };
     for (const Case& c : cases) {
         CAPTURE(c.what);
