@@ -1,7 +1,6 @@
 #include "fix/GuardedRead.h"
 
 #include <windows.h>
-#include <cstring>
 
 // A structured-exception frame of our own, pushed onto the thread's chain for the time of one guarded
 // run: it catches only what is raised while it is the innermost frame, so faults elsewhere in the
@@ -60,23 +59,3 @@ extern "C" EXCEPTION_DISPOSITION __cdecl OrvaneGuardHandler(EXCEPTION_RECORD* re
 }
 
 bool RunGuarded(GuardedWork work, void* context) { return OrvaneGuardedRun(work, context) != 0; }
-
-namespace {
-struct CopyJob {
-    void* destination;
-    const void* source;
-    size_t size;
-};
-
-void CopyBytes(void* context) {
-    CopyJob* job = static_cast<CopyJob*>(context);
-    const volatile unsigned char* from = static_cast<const volatile unsigned char*>(job->source);
-    unsigned char* to = static_cast<unsigned char*>(job->destination);
-    for (size_t i = 0; i < job->size; ++i) to[i] = from[i];
-}
-}  // namespace
-
-bool GuardedCopy(void* destination, const void* source, size_t size) {
-    CopyJob job{destination, source, size};
-    return RunGuarded(&CopyBytes, &job);
-}

@@ -9,6 +9,3 @@
 // a fault in the middle would leave half-changed: a fault abandons it at once.
 using GuardedWork = void (*)(void* context);
 bool RunGuarded(GuardedWork work, void* context);
-
-// Copies size bytes from source to destination; false when the source could not be read.
-bool GuardedCopy(void* destination, const void* source, size_t size);

@@ -265,7 +265,8 @@ TEST_CASE("aiming: through either call site, ZB and DLC1 aimers turn and pitch b
          {L"--slider", L"2.5", L"--aim-factors", L"1.5,0.75", L"--input-bools", L"6"}},
     };
     for (const Case& c : cases) {
-        CAPTURE(c.what);
+        const std::string what = c.what;
+        CAPTURE(what);
         GameRun run;
         REQUIRE(WriteWholeFile(run.File(L"mouse.txt"), Frames(counts)));
         std::vector<std::wstring> args = {L"--mouse", run.File(L"mouse.txt"), L"--aim-frames", L"5:199", L"--aim-class",
@@ -424,12 +425,15 @@ TEST_CASE("aiming: switched off in the settings or by the hotkey, the hook leave
     const Case cases[] = {
         {"[Fix] RawAim=0", "[Fix]\r\nRawAim=0\r\n", {}, "config: DirectCamera=1 RawPitch=1 RawAim=0"},
         {"[Fix] DirectCamera=0", "[Fix]\r\nDirectCamera=0\r\n", {}, "config: DirectCamera=0"},
-        // Held long enough for a monitor slowed down by the emulation to see it once.
-        {"raw camera toggled off (F8)", "", {L"--key-hold", L"0x77@2500:2500", L"--clr-delay-ms", L"-1", L"--di-delay-ms", L"-1"},
+        // The key follows the window closely (a late window delays it too) and is held long enough for a
+        // monitor slowed down by the emulation to see it; the frames start well after it.
+        {"raw camera toggled off (F8)", "", {L"--window-delay-ms", L"0", L"--key-hold", L"0x77@300:3000", L"--clr-delay-ms",
+                                             L"-1", L"--di-delay-ms", L"-1", L"--game-start-ms", L"9000"},
          "hotkey: raw camera OFF"},
     };
     for (const Case& c : cases) {
-        CAPTURE(c.what);
+        const std::string what = c.what;
+        CAPTURE(what);
         GameRun run;
         std::vector<std::wstring> args = {L"--mouse-const", L"7,3", L"--frames", L"40", L"--aim-frames", L"5:39",
                                           L"--game-start-ms", L"6000"};
