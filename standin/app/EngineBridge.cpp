@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CallChecks.h"
+#include "AimScenario.h"
 #include "HostImage.h"
 #include "StandinLog.h"
 
@@ -127,6 +128,7 @@ bool PrepareHostImage(const StandinOptions& options, std::string& error) {
     image.wideAimNames = options.wideAimNames;
     image.sensitivitySlider = static_cast<float>(options.slider);
     image.inputBools = static_cast<uint32_t>(options.inputBools);
+    ApplyAimImageOptions(options.aim, image);
     if (!standin::BuildReferenceImage(image)) {
         error = standin::LastImageError();
         if (error.empty()) error = "BuildReferenceImage failed";
@@ -135,6 +137,7 @@ bool PrepareHostImage(const StandinOptions& options, std::string& error) {
     KeepFrameSettings(options);
     KeepCameraFixSettings(options.cameraFix);
     ApplyCurveRunOptions(options.curve);
+    ApplyAimSetup(options.aim);
     return ApplyBreakage(options, error);
 }
 
@@ -164,6 +167,7 @@ void RunEngineFrame(const FramePlan& plan) {
     input.camera = plan.curve.camera;
     input.curveSetsChaseBits = plan.curve.stockSetsBits;
     BeginCurveFrame(plan.curve);
+    ApplyAimFrame(plan, input);
     standin::EngineFrame(input);
     EndCurveFrame(plan.curve);
 }

@@ -37,6 +37,12 @@ struct FramePlan {
     long long frame = 0;         // 0-based frame number (selects the frame's raw deltas)
     bool noCamera = false;       // run the input events but not the chase camera's update
     CurveFrame curve;            // the curve step's camera and settings in this frame
+    // Aiming scenario of the frame (AimScenario.cpp):
+    int aimPath = 3;             // 1 event, 2 script call, 3 both
+    int aimTarget = 0;           // standin::AimTarget
+    int takedownCaller = 1;      // standin::Takedown used in takedown frames
+    bool aimNullLocals = false;
+    double aimDt = -1.0;         // frame time in Locals; < 0: dt
 };
 
 // Builds the reference image and applies every breakage option; the frame-independent settings

@@ -40,6 +40,7 @@ DWORD WINAPI GameThreadMain(void*) {
         step.aim = step.takedown || InRanges(Plan.aimRanges, frame);
         step.aimVariant = Plan.aimVariant;
         step.curve = CurveFramePlan(Plan.curve, frame);
+        PrepareAimFrame(Plan.aim, frame, step);
         RunEngineFrame(step);
 
         FrameRecord record;
@@ -54,6 +55,7 @@ DWORD WINAPI GameThreadMain(void*) {
                 static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
         }
         record.curve = ReadCurveStep(!step.aim, Plan.curve.timing);
+        record.aimRun = TakeAimRunValues();
         Records.push_back(record);
         // A broken calling convention would have crashed the game: the run ends here.
         if (ConventionFaultCount() > 0) break;

@@ -15,6 +15,7 @@ struct FrameRecord {
     standin::FrameProbe probe; // inside the camera update (appended results columns)
     double timeMs = 0.0;       // performance-counter time after the frame, ms since the first frame
     CurveStepValues curve;     // the frame's curve step
+    AimRunValues aimRun;       // the aimer around the hook in this frame (path 0: no aim frame)
 };
 
 struct GamePlan {
@@ -30,6 +31,7 @@ struct GamePlan {
     int aimVariant = 0;
     CameraFixOptions cameraFix;       // no-camera frames and pauses
     CurveRunOptions curve;            // cameras, settings and stock flag bits per frame
+    AimScenarioOptions aim;
 };
 
 bool StartGameThread(const GamePlan& plan);

@@ -213,6 +213,7 @@ GamePlan MakeGamePlan(const StandinOptions& options, const std::vector<MouseCoun
     plan.aimVariant = options.aimVariant;
     plan.cameraFix = options.cameraFix;
     plan.curve = options.curve;
+    plan.aim = options.aim;
     return plan;
 }
 

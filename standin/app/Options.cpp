@@ -171,6 +171,24 @@ const char* UsageText() {
         "  --takedown-frames A:B     the same, called from the takedown movement type\n"
         "  --aim-class zb|dlc1       which aimer class runs (default zb)\n"
         "\n"
+        "Aiming scenarios:\n"
+        "  --aim-path event|call|both  call sites that run Update in an aim frame (default both, event first)\n"
+        "  --aim-target T[@A:B]      which Update runs (in frames A..B): aimer (--aim-class), zb, dlc1,\n"
+        "                            numbered-class, case-function, case-class (decoys need --aim-scenarios)\n"
+        "  --takedown-caller C[@A:B]  caller in --takedown-frames: class (default), function, chain4,\n"
+        "                            chain5, case-decoy (the last three need --aim-scenarios)\n"
+        "  --aim-scenarios           build the decoy names and classes, a numbered aimer class, takedown chains\n"
+        "  --aim-yaw-rate F          every aimer's yaw rate (+0xEC; default 90)\n"
+        "  --aim-pitch-scale F       every aimer's pitch scale (default 2)\n"
+        "  --aim-limits MIN:MAX      every aimer's pitch limits (default -30:30)\n"
+        "  --aim-factors X,Y         the player input's aim factors (+0x1B4, +0x1B8; default 1,1)\n"
+        "  --aim-view F:Z:FOV:R[:split]  from frame F: zoom bit Z (0/1), view fov, remote view fov R at\n"
+        "                            +0xA0/+0xC8 (0: none; split: at +0xC8 only) (may repeat)\n"
+        "  --aim-null owner|limits|locals@A:B  null aimer +0x74 / +0x88 / frame Locals in frames A..B\n"
+        "  --aim-dt DT@A:B           frame time in the aim frame's Locals in frames A..B\n"
+        "  --aim-name-at NAME=INDEX  put aiming name NAME at that GNames index (null entries before it)\n"
+        "  --aim-name-late NAME@F    NAME joins the name table (count grows) at frame F\n"
+        "\n"
         "Keys and focus:\n"
         "  --key VK@MS               press VK (e.g. 0x77) at MS for 200 ms (SendInput; may repeat)\n"
         "  --key-hold VK@MS:DUR      hold VK down from MS for DUR ms (may repeat)\n"
@@ -219,6 +237,16 @@ bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string
         if (flag(L"--window-only")) { options.windowOnly = true; continue; }
         if (flag(L"--aim-name-far")) { options.aimNameFar = true; continue; }
         if (flag(L"--wide-aim-names")) { options.wideAimNames = true; continue; }
+        if (flag(L"--aim-scenarios")) { options.aim.scenarios = true; continue; }
+        if (IsAimOption(name)) {
+            if (i + 1 >= argc || !ParseAimOption(name, argv[i + 1], options.aim)) {
+                error = "bad value '" + (i + 1 < argc ? Narrow(argv[i + 1]) : std::string()) + "' for " + Narrow(name) +
+                        " (see --help)";
+                return false;
+            }
+            ++i;
+            continue;
+        }
 
         if (name.compare(0, 2, L"--") != 0) {
             error = "unexpected argument '" + Narrow(name) + "' (see --help)";

@@ -6,6 +6,7 @@
 
 #include "CameraOptions.h"
 #include "CurveOptions.h"
+#include "AimScenario.h"
 
 constexpr int NeverMs = -1;  // a delay option given as -1: the event does not happen at all
 
@@ -78,6 +79,7 @@ struct StandinOptions {
     std::vector<std::string> automatic;   // --auto NAME: automatic camera behaviour in every frame
     CameraFixOptions cameraFix;           // the camera-fix scenario options (CameraOptions.h)
     CurveRunOptions curve;                // the curve step block (CurveOptions.h)
+    AimScenarioOptions aim;               // --aim-path, --aim-target, --takedown-caller, ... (AimScenario.h)
 };
 
 // Names --hostile-tables and --auto accept, in the order their tables keep them.

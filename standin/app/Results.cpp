@@ -66,6 +66,17 @@ void CurveCells(const CurveStepValues& c, char* out, size_t size) {
                   c.slotTicks, c.stockTicks);
 }
 
+// The aiming columns: which call path ran and the aimer's values around the hook.
+const char* AimColumns() {
+    return ",aim_path,aim_input_before,aim_input_after,aim_pitch_before,aim_pitch_after,aim_fov,aim_zoomed,"
+           "aim_remote_fov";
+}
+
+void AppendAimColumns(std::string& line, const AimRunValues& a) {
+    AppendLine(line, ",%d,%.9g,%.9g,%.9g,%.9g,%.9g,%d,%.9g", a.path, a.inputBefore, a.inputAfter, a.pitchBefore,
+               a.pitchAfter, a.fov, a.zoomed, a.remoteFov);
+}
+
 }  // namespace
 
 bool WriteResults(const std::wstring& path, const std::vector<FrameRecord>& records, const CameraValues& final,
@@ -96,8 +107,8 @@ bool WriteResults(const std::wstring& path, const std::vector<FrameRecord>& reco
     for (const std::string& fault : ConventionFaultLines()) AppendLine(text, "convention_fault,%s", fault.c_str());
     if (counts.curveTiming) AppendLine(text, "summary,counter_ticks_per_1000_calls,%lld", CounterTicksPer1000Calls());
     text += "\r\n";
-    AppendLine(text, "frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw%s%s",
-               FixColumnsHeader(), CurveColumns());
+    AppendLine(text, "frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw%s%s%s",
+               FixColumnsHeader(), CurveColumns(), AimColumns());
     for (const FrameRecord& r : records) {
         std::string line;
         AppendLine(line, "%lld,%d,%d,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g", r.frame, r.counts.x, r.counts.y,
@@ -109,7 +120,7 @@ bool WriteResults(const std::wstring& path, const std::vector<FrameRecord>& reco
         char curve[400];
         CurveCells(r.curve, curve, sizeof(curve));
         line += curve;
-        line += "\r\n";
+        AppendAimColumns(line, r.aimRun);
         text += line;
     }
 

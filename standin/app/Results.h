@@ -4,8 +4,8 @@
 //   summary,final_yaw,1234
 //   ... (curve_position, view_pitch, aim_yaw_input, aim_pitch, aim_yaw, total counts, stock calls)
 //   <empty line>
-//   frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw,camera,...
-//   (the curve step columns: standin/README.md)
+//   frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw,...
+//   (then the camera-fix, curve-step and aiming column groups: standin/README.md)
 //   0,10,0,0,...
 #pragma once
 #include <string>

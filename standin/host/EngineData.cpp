@@ -59,6 +59,7 @@ struct Builder {
     std::unordered_map<std::string, uint32_t> packages;
     uint32_t linker = 0;
     int32_t linkerIndex = 0;
+    int nullNames = 0;                        // null GNames entries (gaps before names placed far away)
 };
 
 Builder* B = nullptr;   // during BuildEngineData only
@@ -185,6 +186,99 @@ void MakeDefaults() {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Aiming scenarios: names placed at chosen indices or published late, names that differ from the wanted
+// ones only in case, a numbered aimer class, and takedown callers at the edge of the four-object chain.
+
+bool AimNameMoved(const ImageOptions& options, int which) {
+    return options.aimNameAt[which] >= 0 || options.lateAimName == which;
+}
+
+void AddAimDecoyNames() {
+    for (const char* text : {"update", "ZBHIJACKAIMER", "dlc1hijackaimer", "zbmovementtype_tobrin_takedown"})
+        AddName(text);
+}
+
+int AddAimName(const ImageOptions& options, const char* text) {
+    return options.wideAimNames ? AddAsciiAsWide(text) : AddName(text);
+}
+
+// Placed names in index order, the gaps before them null; the late name last of all names so far.
+bool PlaceAimNames(const ImageOptions& options, const char* const* aimNames) {
+    for (;;) {
+        int next = -1;
+        for (int i = 0; i < 4; ++i) {
+            const int32_t at = options.aimNameAt[i];
+            if (at >= 0 && B->nameIndex.find(aimNames[i]) == B->nameIndex.end() && (next < 0 || at < options.aimNameAt[next]))
+                next = i;
+        }
+        if (next < 0) break;
+        if (options.aimNameAt[next] < static_cast<int32_t>(B->names.size())) return false;   // already taken
+        while (static_cast<int32_t>(B->names.size()) < options.aimNameAt[next]) {
+            B->names.push_back(0);
+            ++B->nullNames;
+        }
+        AddAimName(options, aimNames[next]);
+    }
+    AimExtras.lateNameIndex = -1;
+    if (options.lateAimName >= 0 && options.lateAimName < 4) {
+        AimExtras.lateNameIndex = AddAimName(options, aimNames[options.lateAimName]);
+        AimExtras.lateNameEntry = B->names[AimExtras.lateNameIndex];
+    }
+    return true;
+}
+
+// The published count stops before the late name (and the names made after it) until it is released.
+void HoldBackLateAimName(uint32_t namesData) {
+    AimExtras.fullNameCount = static_cast<int32_t>(B->names.size());
+    if (AimExtras.lateNameIndex < 0) return;
+    At<uint32_t>(namesData + 4 * static_cast<uint32_t>(AimExtras.lateNameIndex)) = 0;
+    At<int32_t>(GNamesCountAddress) = AimExtras.lateNameIndex;
+}
+
+uint32_t MakeScenarioAimer(uint32_t cls, int name, int number) {
+    const uint32_t aimer = MakeObject(AimerObjectSize, cls, Engine.objects.playerController, name, number);
+    const uint32_t limits = MakeObject(0x100, ClassNamed("ZBHijackAimerParameters"), aimer, Name("ZBHijackAimerParameters"), number + 2);
+    const uint32_t params = MakeObject(0x100, ClassNamed("ZBAimingParameters"), aimer, Name("ZBAimingParameters"), number + 2);
+    const uint32_t inner =
+        MakeObject(0x100, ClassNamed("ZBCam_HijackAimerParameters"), params, Name("ZBCam_HijackAimerParameters"), number + 2);
+    const uint32_t view = MakeObject(0x100, ClassNamed("ZBCam_HijackAimer"), aimer, Name("ZBCam_HijackAimer"), number + 2);
+    if (!aimer || !limits || !params || !inner || !view) return 0;
+    Field<float>(limits, LimitsPitchMin) = -30.0f;
+    Field<float>(limits, LimitsPitchMax) = 30.0f;
+    Field<uint32_t>(params, ParamsInner) = inner;
+    Field<float>(inner, InnerPitchScale) = 2.0f;
+    Field<float>(view, ViewFov) = 70.0f;
+    Field<uint32_t>(aimer, AimOwner) = Engine.objects.playerController;
+    Field<uint32_t>(aimer, AimLimits) = limits;
+    Field<uint32_t>(aimer, AimParams) = params;
+    Field<uint32_t>(aimer, AimView) = view;
+    Field<float>(aimer, AimYawRate) = 90.0f;
+    return aimer;
+}
+
+bool BuildAimScenarioObjects() {
+    AimScenarioObjects& x = AimExtras;
+    const HostObjects& o = Engine.objects;
+    const int zbName = Field<int32_t>(o.aimerClass[0], ObjNameIndex);
+    x.numberedClass = MakeObject(0x200, o.classClass, B->packages["ZBGame"], zbName, 1);
+    x.numberedUpdate = MakeFunction(x.numberedClass, "Update", true);
+    x.numberedAimer = MakeScenarioAimer(x.numberedClass, zbName, 3);
+    x.caseFunction = MakeFunction(o.aimerClass[0], "update", true);
+    x.caseClass = MakeClass("ZBHIJACKAIMER");
+    x.caseClassUpdate = MakeFunction(x.caseClass, "Update", true);
+    x.caseClassAimer = MakeScenarioAimer(x.caseClass, Name("ZBHIJACKAIMER"), 4);
+    // Outer chains: Grab -> Phase -> State -> takedown class (4 objects); Finish -> Step -> Phase -> State -> class (5).
+    const uint32_t state = MakeObject(FunctionObjectSize, ClassNamed("State"), o.takedownClass, Name("TakedownState"));
+    const uint32_t phase = MakeObject(FunctionObjectSize, ClassNamed("State"), state, Name("TakedownPhase"));
+    const uint32_t step = MakeObject(FunctionObjectSize, ClassNamed("State"), phase, Name("TakedownStep"));
+    x.takedownChain4 = MakeFunction(phase, "TakedownGrab", true);
+    x.takedownChain5 = MakeFunction(step, "TakedownFinish", true);
+    const uint32_t caseTakedown = MakeClass("zbmovementtype_tobrin_takedown");
+    x.caseTakedownFunction = MakeFunction(caseTakedown, "TakedownTick", true);
+    return x.numberedAimer && x.caseClassAimer && x.takedownChain4 && x.takedownChain5 && x.caseTakedownFunction;
+}
+
 bool BuildNames(const ImageOptions& options, TableDamageSetup* damage) {
     AddName("None");
     const char* const fixed[] = {"Core", "Engine", "QRGame", "ZBGame", "DLC1Game", "ZBMap_Tobrin",
@@ -198,8 +292,9 @@ bool BuildNames(const ImageOptions& options, TableDamageSetup* damage) {
 
     const char* const aimNames[] = {"Update", "ZBHijackAimer", "DLC1HijackAimer", "ZBMovementType_Tobrin_Takedown"};
     const bool farAway[] = {false, false, options.farAimNames, options.farAimNames};
+    if (options.aimScenarios) AddAimDecoyNames();   // ahead of the real ones: a case-blind search finds them first
     for (int i = 0; i < 4; ++i) {
-        if (farAway[i]) continue;
+        if (farAway[i] || AimNameMoved(options, i)) continue;
         options.wideAimNames ? AddAsciiAsWide(aimNames[i]) : AddName(aimNames[i]);
     }
 
@@ -216,15 +311,16 @@ bool BuildNames(const ImageOptions& options, TableDamageSetup* damage) {
     }
     damage->endGeneratedName = static_cast<int>(B->names.size());
     for (int i = 0; i < 4; ++i) {
-        if (!farAway[i]) continue;
+        if (!farAway[i] || AimNameMoved(options, i)) continue;
         options.wideAimNames ? AddAsciiAsWide(aimNames[i]) : AddName(aimNames[i]);
     }
+    if (!PlaceAimNames(options, aimNames)) return false;
     for (const char* text2 : {"ZBHijackAimer", "DLC1HijackAimer", "ZBMovementType_Tobrin_Takedown"}) {
         const std::string name = std::string("Default__") + text2;
         AddName(name.c_str());
     }
     AddName("ObjectArchetype");
-    return B->names.size() == B->nameIndex.size();
+    return B->names.size() == B->nameIndex.size() + static_cast<size_t>(B->nullNames);
 }
 
 bool BuildObjects(const ImageOptions& options, TableDamageSetup* damage) {
@@ -356,6 +452,7 @@ bool BuildObjects(const ImageOptions& options, TableDamageSetup* damage) {
     o.nameIndexTakedown = Field<int32_t>(o.takedownClass, ObjNameIndex);
     Engine.nameIndexStickRight = Name("Gamepad_RightStick_Right");
     Engine.nameIndexStickUp = Name("Gamepad_RightStick_Up");
+    if (options.aimScenarios && !BuildAimScenarioObjects()) return false;
     return B->used < ArenaBytes;
 }
 
@@ -383,6 +480,7 @@ bool PublishTables(TableDamageSetup* damage) {
     At<int32_t>(MouseYNameAddress) = Engine.objects.nameIndexMouseY;
     At<int32_t>(MouseYNameAddress + 4) = 0;
 
+    HoldBackLateAimName(namesData);
     damage->namesData = namesData;
     damage->namesCount = static_cast<int32_t>(B->names.size());
     damage->objectsData = AddressOf(slots);
@@ -394,6 +492,8 @@ bool PublishTables(TableDamageSetup* damage) {
 
 bool BuildEngineData(const ImageOptions& options) {
     ArenaBytes = options.farAimNames ? FarArenaSize : ArenaSize;
+    for (int32_t at : options.aimNameAt)
+        if (at >= 0) ArenaBytes = FarArenaSize;   // the name array reaches that far
     void* arena = VirtualAlloc(nullptr, ArenaBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!arena) {
         SetImageError("engine data: no memory for the object arena");

@@ -176,25 +176,6 @@ void ChaseCameraUpdate(int index, const FrameInput& in) {
     ViewPitch[index] = PlaceCamera(camera, position);
 }
 
-uint32_t PreviousNodeFor(const FrameInput& in, ScriptPath path) {
-    switch (in.takedown) {
-    case Takedown::Direct: return Engine.objects.takedownClass;
-    case Takedown::Nested: return Engine.takedownFunction;
-    case Takedown::None: break;
-    }
-    return path == ScriptPath::CallFunction ? Engine.aimTickFunction : 0;
-}
-
-void Aiming(const FrameInput& in) {
-    const int a = in.aimer == 1 ? 1 : 0;
-    const uint32_t aimer = Engine.objects.aimer[a];
-    const uint32_t update = Engine.objects.updateFunction[a];
-    RunScriptFunction(in.aimPath, aimer, update, in.dt, PreviousNodeFor(in, in.aimPath));
-    if (!in.aimBothPaths) return;
-    const ScriptPath other = in.aimPath == ScriptPath::CallFunction ? ScriptPath::ProcessEvent : ScriptPath::CallFunction;
-    RunScriptFunction(other, aimer, update, in.dt, PreviousNodeFor(in, other));
-}
-
 }  // namespace
 
 void EngineFrame(const FrameInput& in) {
@@ -202,7 +183,7 @@ void EngineFrame(const FrameInput& in) {
     Engine.frame = &in;
     Probe = FrameProbe{};
     InputEvents(in);
-    if (in.aiming) Aiming(in);
+    if (in.aiming) AimingFrame(in);
     else if (in.chaseCamera) ChaseCameraUpdate(in.camera == 1 ? 1 : 0, in);
     if (in.otherScript) {
         RunScriptFunction(ScriptPath::CallFunction, Engine.objects.chaseCamera[0], Engine.otherUpdateFunction, in.dt, 0);

@@ -41,7 +41,9 @@ bool BuildEngineData(const ImageOptions& options);
 void SetImageError(const char* text);
 
 // Runs one script function through a call site as the engine's CallFunction / ProcessEvent do.
-void RunScriptFunction(ScriptPath path, uint32_t object, uint32_t function, float dt, uint32_t previousNode);
+// nullLocals leaves the frame's Locals pointer null.
+void RunScriptFunction(ScriptPath path, uint32_t object, uint32_t function, float dt, uint32_t previousNode,
+                       bool nullLocals = false);
 
 // Curve geometry of a chase camera's m_settings (stand-in's design).
 Vec3 CurveCameraPlacement(uint32_t settings, float t);
@@ -55,5 +57,27 @@ void StockCurveStepEntered(uint32_t camera, float positionIn);
 void StockCurveStepLeft(float positionOut);
 // View pitch straight from the curve geometry, without the host functions (works for null m_settings).
 double DirectViewPitch(uint32_t settings, float t);
+// ---------------------------------------------------------------------------------------------
+// Aiming scenarios (AimScenarios.cpp). The objects are built by EngineData.cpp when
+// ImageOptions::aimScenarios is set (0 otherwise).
+struct AimScenarioObjects {
+    uint32_t numberedClass, numberedUpdate, numberedAimer;  // class "ZBHijackAimer" number 1, its Update, an aimer
+    uint32_t caseFunction;                    // "update" of ZBHijackAimer (run on the ZB aimer)
+    uint32_t caseClass, caseClassUpdate, caseClassAimer;    // class "ZBHIJACKAIMER", its "Update", an aimer
+    uint32_t takedownChain4, takedownChain5;  // the takedown class is the 4th / 5th object of their Outer chain
+    uint32_t caseTakedownFunction;            // a function of class "zbmovementtype_tobrin_takedown"
+    int32_t lateNameIndex;                    // -1: no name held back
+    uint32_t lateNameEntry;                   // its FNameEntry, published by ReleaseLateAimName
+    int32_t fullNameCount;                    // GNames count once it is published
+};
+extern AimScenarioObjects AimExtras;
+
+void AimingFrame(const FrameInput& in);
+// The stock script's view of a scenario "Update": true when node is one and object its aimer.
+bool IsScenarioAimerUpdate(uint32_t node, uint32_t object);
+// Called by ProcessInternal when a script function has finished, before control returns to the call site.
+void NoteScriptEnd(uint32_t object);
+// Every aimer object (0 entries skipped).
+void AimerObjects(uint32_t out[4]);
 
 }  // namespace standin

@@ -36,6 +36,11 @@ struct ImageOptions {
     float sensitivitySlider = 1.0f;             // the game's own mouse slider (player controller +0x6EC)
     uint32_t inputBools = 0;                    // player input +0xEC: 0x1 gamepad, 0x2 invert Y, 0x4 invert X
     bool directInputMouse = false;              // write the DirectInput mouse pointer (0x246C468) at build time
+    // Aiming scenarios (AimScenarios.cpp). Name order: "Update", "ZBHijackAimer", "DLC1HijackAimer",
+    // "ZBMovementType_Tobrin_Takedown".
+    int32_t aimNameAt[4] = {-1, -1, -1, -1};    // put that name at this GNames index, null entries before it; -1: as usual
+    int lateAimName = -1;                       // 0..3: that name stays outside the published count until ReleaseLateAimName
+    bool aimScenarios = false;                  // decoy names and classes, a numbered aimer class, takedown chains
 };
 
 // Checks that the process is laid out as stamped (base 0x400000, SizeOfImage 0x2346000, the host range
@@ -118,7 +123,14 @@ void RestoreEngineTables();
 // The engine, one frame at a time (game thread)
 
 enum class ScriptPath : int { ProcessEvent = 0, CallFunction = 1 };
-enum class Takedown : int { None = 0, Direct = 1, Nested = 2 };  // Nested: a function of the takedown type
+// Who calls the aimer's "Update": Direct the takedown class itself, Nested a function of it, Chain4 / Chain5
+// a function whose Outer chain reaches the takedown class as its 4th / 5th object, CaseDecoy a function of a
+// class whose name differs from the takedown type's only in case (aimScenarios for the last three).
+enum class Takedown : int { None = 0, Direct = 1, Nested = 2, Chain4 = 3, Chain5 = 4, CaseDecoy = 5 };
+// Which "Update" runs while aiming: the aimer's own (FrameInput::aimer), or, with aimScenarios, the Update of
+// a ZBHijackAimer class object whose FName number is 1, "update" of ZBHijackAimer, or "Update" of a class
+// "ZBHIJACKAIMER"; each on an aimer object of its own (the case function on the ZB aimer).
+enum class AimTarget : int { Aimer = 0, NumberedClass = 1, CaseFunction = 2, CaseClass = 3 };
 
 struct FrameInput {
     int mouseX = 0;              // mouse counts of this frame (DirectInput sign: +X right, +Y towards the user)
@@ -149,6 +161,10 @@ struct FrameInput {
     const struct FrameExtras* extras = nullptr;  // raw deltas, input script, kept flags (FrameProbe.h)
     // The curve step:
     uint32_t curveSetsChaseBits = 0;  // the stock getNewCurvePosition itself sets these chase-flag bits
+    // Aiming scenarios (AimScenarios.cpp):
+    AimTarget aimTarget = AimTarget::Aimer;
+    bool aimNullLocals = false;       // the frame's Locals pointer is null
+    float aimDt = -1.0f;              // frame time the Locals hold; < 0: dt
 };
 
 void EngineFrame(const FrameInput& in);
@@ -254,5 +270,33 @@ void SetChaseSettingsPresent(int camera, bool present);
 void SetChaseCurveSpeed(int camera, float curveSpeedInternal);   // m_settings +0x31C
 float ChaseCurveSpeed(int camera);
 void SetChaseLinearDivisor(int camera, float divisor);           // m_settings +0xA0
+// Aiming scenarios (AimScenarios.cpp), game thread.
+
+// Every aimer object (the two aimers and, with aimScenarios, the decoys' aimers) gets these values;
+// a NaN leaves a value as it is.
+void SetAimerTuning(float yawRate, float pitchScale, float pitchMin, float pitchMax);
+// The player input's aim factors (+0x1B4 X, +0x1B8 Y; 1.0 at the build).
+void SetInputAimFactors(float x, float y);
+// Every aimer's +0x74 and +0x88 pointers present or null.
+void SetAimerLinks(bool owner, bool limits);
+// Every aimer's zoom bit and view field of view; remoteFov > 0 attaches the remote view at view +0xA0
+// and +0xC8; remoteSplit attaches it at +0xC8 only (+0xA0 null), so that it is not usable.
+void SetAimersView(bool zoomed, float fov, float remoteFov, bool remoteSplit);
+// Publishes the name ImageOptions::lateAimName held back: its entry, then the grown count. Returns its
+// GNames index, -1 when there is none (left).
+int32_t ReleaseLateAimName();
+
+// The aim frame's first "Update" run, as the results show it: the aimer's yaw input and pitch value
+// when the engine's ProcessInternal had finished (before a hook at the call site could act) and
+// after the call returned, and the view as the hook could see it.
+struct AimRunRecord {
+    int path;              // 0 none, 1 event (ProcessEvent), 2 script call (CallFunction), 3 both
+    float inputBefore, inputAfter;   // +0xDC
+    float pitchBefore, pitchAfter;   // +0xE4
+    float fov;             // view +0x58 (0 without a view)
+    int zoomed;            // +0x104 bit 0
+    float remoteFov;       // +0x58 of the object at view +0xC8 when it equals view +0xA0, else -1
+};
+AimRunRecord TakeAimRunRecord();   // the last aim frame's record (path 0 when none ran), then cleared
 
 }  // namespace standin

@@ -42,7 +42,8 @@ void AimerUpdate(uint32_t aimer, float dt) {
     const float scale = inner ? Field<float>(inner, InnerPitchScale) : 0.0f;
     const uint32_t limits = Field<uint32_t>(aimer, AimLimits);
     if (sy == 0.0f || std::fabs(scale) <= 1.0f || !limits) return;
-    const float v = Field<float>(aimer, AimPitchValue) + sy * AimStickPitchRate * dt / scale;
+    // aLookUp is negative for mouse counts towards the user (+Y): the pitch value rises with them.
+    const float v = Field<float>(aimer, AimPitchValue) - sy * AimStickPitchRate * dt / scale;
     Field<float>(aimer, AimPitchValue) =
         Clamp(v, Field<float>(limits, LimitsPitchMin), Field<float>(limits, LimitsPitchMax));
 }
@@ -53,6 +54,8 @@ void HOSTCALL ProcessInternal(uint32_t object, uint32_t frame, void* result) {
     const int aimer = AimerOfUpdate(node);
     const uint32_t locals = Field<uint32_t>(frame, FrameLocals);
     if (aimer >= 0 && locals && object == Engine.objects.aimer[aimer]) AimerUpdate(object, At<float>(locals));
+    else if (locals && IsScenarioAimerUpdate(node, object)) AimerUpdate(object, At<float>(locals));
+    NoteScriptEnd(object);
 }
 
 // cdecl (object, frame block, result): entry stubs that end right where the signature rows begin.
@@ -100,7 +103,8 @@ void WriteScriptExecutor() {
     EmitJump(at, SiteExitAddress(false));
 }
 
-void RunScriptFunction(ScriptPath path, uint32_t object, uint32_t function, float dt, uint32_t previousNode) {
+void RunScriptFunction(ScriptPath path, uint32_t object, uint32_t function, float dt, uint32_t previousNode,
+                       bool nullLocals) {
     alignas(16) uint8_t frameBlock[FrameBlockSize] = {};
     alignas(16) uint8_t previousBlock[FrameBlockSize] = {};
     alignas(16) uint8_t locals[64] = {};
@@ -111,7 +115,7 @@ void RunScriptFunction(ScriptPath path, uint32_t object, uint32_t function, floa
     Field<uint32_t>(frame, FrameNode) = function;
     Field<uint32_t>(frame, FrameObject) = object;
     Field<uint32_t>(frame, FrameCode) = AddressOf(code);
-    Field<uint32_t>(frame, FrameLocals) = AddressOf(locals);
+    Field<uint32_t>(frame, FrameLocals) = nullLocals ? 0 : AddressOf(locals);
     if (previousNode) {
         const uint32_t previous = AddressOf(previousBlock);
         Field<uint32_t>(previous, FrameNode) = previousNode;

@@ -305,7 +305,7 @@ TEST_CASE("stand-in engine: aimer scripts run through both call sites of Process
         EngineFrame(aim);
         CHECK(ReadEngineState(0, 0).aimYaw == yaw + 2);
         CHECK(ReadEngineState(0, 0).aimYawInput == 0.0f);   // no stick: the input is 0 again
-        aim.mouseY = -40;
+        aim.mouseY = 40;   // towards the user: the pitch value rises
         RunFrames(200, aim);
         CHECK(ReadEngineState(0, 0).aimPitchValue == HostAt<float>(o.aimerLimits[0] + 0x84));
         CHECK(ReadEngineState(0, 0).aimViewPitchDegrees == doctest::Approx(30.0 * 2.0));
