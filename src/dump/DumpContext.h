@@ -1,0 +1,20 @@
+// The working record of one object dump: created by WriteObjectDump, dropped when it returns.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <unordered_set>
+#include <vector>
+
+struct DumpContext {
+    std::FILE* Output = nullptr;               // the open dump file; owned by WriteObjectDump
+    std::uint32_t NamesData = 0;               // GNames element array (host address)
+    std::int32_t NamesCount = 0;               // GNames element count
+    std::vector<std::uint32_t> ObjectSlots;    // GObjObjects snapshot, slot order; 0 = empty slot
+    std::unordered_set<std::uint32_t> KnownObjects;  // distinct non-zero entries of ObjectSlots
+    std::int32_t NameOffset = 0;               // FName inside a UObject; 0 until detected
+    std::int32_t ClassOffset = 0;              // class pointer inside a UObject; 0 until detected
+};
+
+// 32-bit read (preset by the caller's initial value) at a host address; the read's own result.
+bool ReadU32(std::uint32_t address, std::uint32_t& value);
+bool ReadI32(std::uint32_t address, std::int32_t& value);
