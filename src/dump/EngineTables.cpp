@@ -48,7 +48,6 @@ bool ReadEngineTables(DumpContext& context) {
         context.ObjectSlots.clear();
         return AbortObjects(context);
     }
-    context.KnownObjects.reserve(context.ObjectSlots.size());
     for (std::uint32_t object : context.ObjectSlots) {
         if (object != 0) context.KnownObjects.insert(object);
     }
