@@ -203,7 +203,10 @@ void BuildClassesAndMembers() {
     MakeClass("Class");
     for (const char* name : ListedClasses) MakeClass(name);
     for (const char* name : OtherClasses) MakeClass(name);
-    for (const auto& entry : S->packages) Field<uint32_t>(entry.second, S->options.classOffset) = ClassNamed("Package");
+    for (const auto& entry : S->packages) {
+        Field<uint32_t>(entry.second, S->options.classOffset) = ClassNamed("Package");
+        if (S->options.classCopyOffset) Field<uint32_t>(entry.second, S->options.classCopyOffset) = ClassNamed("Package");
+    }
 
     Property("PlayerInput", "FloatProperty", Name("aTurn"));
     Property("PlayerInput", "FloatProperty", Name("aLookUp"));
@@ -474,9 +477,10 @@ void ChurnDumpScene(uint32_t step) {
     if (S->churnVictim) Protect(S->churnVictim, step % 2 ? PAGE_NOACCESS : PAGE_READWRITE);
     if (S->churnPadding) Field<int32_t>(S->churnPadding, ObjNameIndex) = static_cast<int32_t>(step % (S->names.size() + 50));
     if (S->churnInstance) Field<uint32_t>(S->churnInstance, ObjOuter) = step % 3 ? S->level : S->churnInstance;
-    const uint32_t slot = 1 + step % static_cast<uint32_t>(S->slots.size() - 1);
+    // A slot is emptied and filled again by the next step: at most one is missing at a time.
+    const uint32_t slot = 1 + (step / 2) % static_cast<uint32_t>(S->slots.size() - 1);
     uint32_t& entry = At<uint32_t>(S->slotData + slot * 4);
-    entry = step % 2 ? 0 : S->slots[slot];
+    entry = step % 2 ? S->slots[slot] : 0;
 }
 
 }  // namespace standin

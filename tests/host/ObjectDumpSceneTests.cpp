@@ -200,11 +200,13 @@ TEST_CASE("object dump while the game changes the tables: no fault, a complete f
     for (int i = 0; i < 3; ++i) {
         CAPTURE(i);
         char message[160] = {};
+        CAPTURE(message);
         const std::wstring path = folder.File(L"dump.txt");
         CHECK(WriteObjectDump(path.c_str(), message, sizeof message));
         std::string bytes, text;
         REQUIRE(ReadWholeFile(path, bytes));
         CHECK(dumpmodel::FromCrLf(bytes, text));
+        CAPTURE(text.substr(0, 2000));
         CHECK(LastLine(text).rfind("end of dump (", 0) == 0);
         CHECK(Contains(message, ", Name +28, Class +34"));
     }
