@@ -73,11 +73,15 @@ struct StandinOptions {
     double stickX = 0.0;                  // --stick-const X,Y: gamepad right stick every frame
     double stickY = 0.0;
     std::vector<std::string> automatic;   // --auto NAME: automatic camera behaviour in every frame
+    // Object dump scenes (standin/host/DumpScene.h):
+    std::string dumpScene;                // --dump-scene KIND: engine tables made for the object dump
+    std::wstring dumpDescription;         // --dump-description FILE: what the scene holds, for tests
 };
 
 // Names --hostile-tables and --auto accept, in the order their tables keep them.
 bool IsHostileTableKind(const std::string& kind);
 bool IsAutomaticBehaviour(const std::string& name);
+bool IsDumpSceneKind(const std::string& kind);
 
 // Parses argv[1..]. On error returns false with a one-line message in error; the caller exits 2.
 bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string& error);
