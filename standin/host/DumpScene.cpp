@@ -39,6 +39,7 @@ constexpr uint32_t FillLinkerIndex = 0xF3000000;
 constexpr uint32_t FillArchetype = 0xF4000000;
 constexpr uint32_t FillBody = 0xF5000000;
 constexpr uint32_t GarbageEntry = 0xDEAD0000;
+constexpr uint32_t UnmappedObject = 0xDEAD1000;
 
 const char* const ListedClasses[] = {
     "Object", "Field", "Struct", "State", "Class", "Function", "Property", "FloatProperty", "IntProperty",
@@ -281,6 +282,8 @@ void BuildWorld() {
     Place(gone, BigObjectBytes, ClassNamed("ZBInput"), S->level, Name("ZBInput"), 7);
     S->protectedPages.push_back(gone);
     Make(BigObjectBytes, ClassNamed("ZBHijackAimerParameters"), gone, Name("ZBHijackAimerParameters"), 9);
+    // A slot left pointing at memory the process never maps (a freed object's stale entry).
+    S->slots.push_back(UnmappedObject);
     // Odd names: a narrow byte above 0x7F, an index of -1 with number 3.
     Make(BigObjectBytes, ClassNamed("QRCam_Parameters"), S->level, Name("Caf\xE9_Sign"));
     Make(BigObjectBytes, ClassNamed("DLC1Cam_Parameters"), S->level, -1, 3);

@@ -41,8 +41,8 @@ TEST_CASE("object dump in the game: timed and key dumps of a realistic scene, ea
     // The monitor polls keys only between dumps: each press is held long enough to outlast a dump.
     const std::vector<std::wstring> args = {
         L"--game-dir", folder.Path(), L"--verbose", L"--dump-scene", L"realistic", L"--dump-description",
-        folder.File(L"scene.txt"), L"--frames", L"60", L"--key-hold", L"0x7A@3500:2000", L"--key-hold",
-        L"0x7A@7000:2000", L"--run-ms", L"11000"};
+        folder.File(L"scene.txt"), L"--frames", L"60", L"--key-hold", L"0x7A@3500:1500", L"--key-hold",
+        L"0x7A@6000:1500", L"--run-ms", L"18000"};
     const ProcessResult process = RunProcess(BuildFile(L"standin\\app\\OrvaneStandin.exe"), args, GameTimeoutMs);
     REQUIRE(process.started);
     INFO(process.output);
@@ -111,5 +111,48 @@ TEST_CASE("object dump in the game: hostile tables end the file with their abort
         CHECK(log[at].substr(log[at].find(" ms: ") + 5) == expected.message);
         if (*c.message) CHECK(expected.message == c.message);
         CHECK(FindLine(log, "monitor: start-up watch done (") > at);   // the monitor goes on
+    }
+}
+
+TEST_CASE("object dump in the game: the image's own damaged tables never fault the game") {
+    struct Case {
+        std::vector<std::wstring> damage;
+        bool written;
+        const char* lastLineStart;
+    };
+    const Case cases[] = {
+        {{L"null-names", L"garbage-names", L"unreadable-name-entry", L"unreadable-names-page", L"unreadable-object",
+          L"outer-loop"},
+         true, "end of dump ("},
+        {{L"names-count-small"}, false, "GNames not readable or implausible: abort"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(WideToUtf8Text(c.damage.front()));
+        TempFolder folder(L"dump-damaged");
+        REQUIRE(CopyFileOver(WindowsPath(ORVANE_ASI_PATH), folder.File(L"OrvaneRawMouseFix.asi")));
+        REQUIRE(WriteWholeFile(folder.File(L"orvane-raw-mouse-fix.ini"),
+                               "[Probe]\r\nMonitorSeconds=3\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"));
+        std::vector<std::wstring> args = {L"--game-dir", folder.Path(), L"--frames", L"60", L"--run-ms", L"9000",
+                                          L"--results", folder.File(L"results.csv")};
+        for (const std::wstring& kind : c.damage) args.insert(args.end(), {L"--hostile-tables", kind});
+        const ProcessResult process = RunProcess(BuildFile(L"standin\\app\\OrvaneStandin.exe"), args, GameTimeoutMs);
+        REQUIRE(process.started);
+        INFO(process.output);
+        REQUIRE(!process.timedOut);
+        CHECK(process.exitCode == 0);
+        CHECK(FileExists(folder.File(L"results.csv")));   // the game ran to its end
+        const std::vector<std::string> log = LogMessages(folder.File(L"orvane-raw-mouse-fix.log"));
+        INFO(Joined(log));
+        std::string bytes, text;
+        REQUIRE(ReadWholeFile(folder.File(L"orvane-object-dump.txt"), bytes));
+        CHECK(dumpmodel::FromCrLf(bytes, text));
+        const auto lines = dumpmodel::Lines(text);
+        REQUIRE(!lines.empty());
+        CHECK(lines.back().rfind(c.lastLineStart, 0) == 0);
+        CHECK(FindLine(log, c.written ? "dev: object dump written in " : "dev: object dump FAILED in ") >= 0);
+        if (c.written) {
+            CHECK(log[FindLine(log, "dev: object dump written in ")].find(" objects, Name +28, Class +34") != std::string::npos);
+            CHECK(text.find("\nclasses: ") != std::string::npos);
+        }
     }
 }
