@@ -14,7 +14,3 @@ struct DumpContext {
     std::int32_t NameOffset = 0;               // FName inside a UObject; 0 until detected
     std::int32_t ClassOffset = 0;              // class pointer inside a UObject; 0 until detected
 };
-
-// 32-bit read (preset by the caller's initial value) at a host address; the read's own result.
-bool ReadU32(std::uint32_t address, std::uint32_t& value);
-bool ReadI32(std::uint32_t address, std::int32_t& value);

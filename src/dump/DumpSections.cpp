@@ -3,6 +3,7 @@
 #include "dump/DumpBlock.h"
 #include "dump/DumpClassLists.h"
 #include "dump/ObjectNames.h"
+#include "dump/SafeRead.h"
 #include "verify/HostAddresses.h"
 
 #include <cstring>

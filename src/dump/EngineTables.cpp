@@ -19,9 +19,6 @@ bool AbortObjects(DumpContext& context) {
 
 }  // namespace
 
-bool ReadU32(std::uint32_t address, std::uint32_t& value) { return SafeRead(&value, address, sizeof value); }
-bool ReadI32(std::uint32_t address, std::int32_t& value) { return SafeRead(&value, address, sizeof value); }
-
 bool ReadEngineTables(DumpContext& context) {
     std::uint32_t namesData = 0;
     std::int32_t namesCount = 0;

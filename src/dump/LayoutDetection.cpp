@@ -1,6 +1,7 @@
 #include "dump/LayoutDetection.h"
 
 #include "dump/ObjectNames.h"
+#include "dump/SafeRead.h"
 #include "verify/HostAddresses.h"
 
 #include <cstdint>
@@ -15,7 +16,7 @@ constexpr std::int32_t LastNameOffset = 0x40;
 constexpr std::int32_t LastClassOffset = 0x48;
 constexpr std::int32_t OffsetStep = 4;
 constexpr std::uint32_t HighestNameNumber = 999999;
-constexpr std::int32_t FNameBytes = 8;       // index then number
+constexpr std::int32_t NameNumberOffset = 4; // the FName's number follows its index
 // A candidate qualifies at 19/20 of its kind's best score; a pair passes at 9/10 hits.
 constexpr std::int64_t QualifyNumerator = 19, QualifyDenominator = 20;
 constexpr std::int64_t PassNumerator = 9, PassDenominator = 10;
@@ -107,7 +108,7 @@ bool DetectObjectLayout(DumpContext& context) {
         if (!Qualifies(name, bestName)) continue;
         for (const Candidate& cls : classes) {
             if (!Qualifies(cls, bestClass)) continue;
-            if (cls.Offset == name.Offset || cls.Offset == name.Offset + FNameBytes / 2) continue;  // inside the FName
+            if (cls.Offset == name.Offset || cls.Offset == name.Offset + NameNumberOffset) continue;  // inside the FName
             context.NameOffset = name.Offset;
             context.ClassOffset = cls.Offset;
             const std::int32_t hits = ClassOfClassHits(context, tested);

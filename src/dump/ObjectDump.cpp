@@ -48,5 +48,5 @@ bool WriteObjectDump(const wchar_t* path, char* message, size_t capacity) {
                       static_cast<unsigned>(context.ClassOffset),
                       writeFailed || closeFailed ? "; the dump file could not be written completely" : "");
     }
-    return complete && !writeFailed && !closeFailed && context.NameOffset != 0 && context.ClassOffset != 0;
+    return complete && !writeFailed && !closeFailed;
 }

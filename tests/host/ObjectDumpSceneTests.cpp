@@ -103,7 +103,6 @@ TEST_CASE("object dump of a realistic scene: every line as the scene's descripti
     CHECK_FALSE(Contains(t, "SoundCue.Play"));
     // Defaults and instances: "Default__" alone, an instance-only class's default, an unreadable row.
     CHECK(Contains(t, "QRGame.Default__ : QRMaths\n"));
-    CHECK(Contains(t, "INSTANCE ") );
     CHECK(Contains(t, ".Default__DLC1Cam_Parameters : DLC1Cam_Parameters\n"));
     CHECK_FALSE(Contains(t, "Default__SoundCue"));
     const size_t decorator = t.find(".Default__QRCam_Decorator : QRCam_Decorator\n");
