@@ -12,6 +12,7 @@
 
 #include "AsiLoader.h"
 #include "CursorPatch.h"
+#include "DumpSceneSetup.h"
 #include "EngineBridge.h"
 #include "GameLoop.h"
 #include "GameWindow.h"
@@ -245,7 +246,7 @@ int Run(int argc, wchar_t** argv) {
     }
     ConfigureLatePreHooks(options.cameraFix);
     Step("memory: %u MB of address space free before the image is built", FreeAddressSpaceMb());
-    if (!PrepareHostImage(options, error)) {
+    if (!PrepareHostImage(options, error) || !InstallDumpScene(options, error)) {
         Fail("host image: %s", error.c_str());
         return ExitNoImage;
     }

@@ -1,4 +1,5 @@
 #include "Options.h"
+#include "DumpScene.h"
 
 #include <cerrno>
 #include <cmath>
@@ -121,6 +122,7 @@ const wchar_t* const ValuedOptions[] = {
     L"--takedown-frames", L"--aim-class", L"--key", L"--key-hold", L"--focus-away", L"--run-ms",
     L"--keep-alive-ms", L"--results", L"--corrupt-row", L"--header", L"--prehook-slot", L"--prehook-callsite",
     L"--hostile-tables", L"--curve",
+    L"--dump-scene", L"--dump-description",
 };
 
 bool IsValuedOption(const std::wstring& name) {
@@ -134,6 +136,11 @@ bool IsValuedOption(const std::wstring& name) {
 
 bool IsHostileTableKind(const std::string& kind) {
     return InList(kind, HostileTableKinds, sizeof(HostileTableKinds) / sizeof(HostileTableKinds[0]));
+}
+
+bool IsDumpSceneKind(const std::string& kind) {
+    standin::DumpSceneOptions unused;
+    return standin::DumpSceneOptionsFor(kind, &unused);
 }
 
 bool IsAutomaticBehaviour(const std::string& name) {
@@ -206,6 +213,12 @@ const char* UsageText() {
         "                            unreadable-object, outer-loop, names-data-null, names-count-small,\n"
         "                            names-count-large, objects-count-small, objects-count-large,\n"
         "                            unreadable-object-slots\n"
+        "  --dump-scene KIND         replace the engine tables with a scene made for the object dump:\n"
+        "                            realistic, crowded, class-offset, tie, nameless, below-90,\n"
+        "                            missing-class, names-1000, names-1001, names-1999999, names-2000000,\n"
+        "                            objects-999, objects-1000, objects-4000000, objects-4000001,\n"
+        "                            short-slots, large, benchmark\n"
+        "  --dump-description FILE   write the scene's description (table headers, readable bytes)\n"
         "  --curve monotonic|turning|flat|falling  shape of the camera curve (default monotonic: the\n"
         "                            view pitch rises with the curve position)\n"
         "  --aim-name-far            place wanted aim names beyond the first 50000 names\n"
@@ -358,6 +371,11 @@ bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string
             std::string kind = Narrow(value);
             ok = IsHostileTableKind(kind);
             options.hostileTables.push_back(kind);
+        } else if (flag(L"--dump-scene")) {
+            options.dumpScene = Narrow(value);
+            ok = IsDumpSceneKind(options.dumpScene);
+        } else if (flag(L"--dump-description")) {
+            options.dumpDescription = value;
         } else if (flag(L"--auto")) {
             std::string behaviour = Narrow(value);
             ok = IsAutomaticBehaviour(behaviour);

@@ -80,11 +80,15 @@ struct StandinOptions {
     CameraFixOptions cameraFix;           // the camera-fix scenario options (CameraOptions.h)
     CurveRunOptions curve;                // the curve step block (CurveOptions.h)
     AimScenarioOptions aim;               // --aim-path, --aim-target, --takedown-caller, ... (AimScenario.h)
+    // Object dump scenes (standin/host/DumpScene.h):
+    std::string dumpScene;                // --dump-scene KIND: engine tables made for the object dump
+    std::wstring dumpDescription;         // --dump-description FILE: what the scene holds, for tests
 };
 
 // Names --hostile-tables and --auto accept, in the order their tables keep them.
 bool IsHostileTableKind(const std::string& kind);
 bool IsAutomaticBehaviour(const std::string& name);
+bool IsDumpSceneKind(const std::string& kind);
 
 // Parses argv[1..]. On error returns false with a one-line message in error; the caller exits 2.
 bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string& error);

@@ -1,0 +1,136 @@
+#include "dump/LayoutDetection.h"
+
+#include "dump/ObjectNames.h"
+#include "dump/SafeRead.h"
+#include "verify/HostAddresses.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t ScoreSample = 20000;   // objects scored per candidate offset
+constexpr std::size_t PairSample = 2000;     // objects tested per candidate pair
+constexpr std::int32_t FirstOffset = 0x18;   // below this lie the vtable, index, flags and hash links
+constexpr std::int32_t LastNameOffset = 0x40;
+constexpr std::int32_t LastClassOffset = 0x48;
+constexpr std::int32_t OffsetStep = 4;
+constexpr std::uint32_t HighestNameNumber = 999999;
+constexpr std::int32_t NameNumberOffset = 4; // the FName's number follows its index
+// A candidate qualifies at 19/20 of its kind's best score; a pair passes at 9/10 hits.
+constexpr std::int64_t QualifyNumerator = 19, QualifyDenominator = 20;
+constexpr std::int64_t PassNumerator = 9, PassDenominator = 10;
+const char* const MetaClassName = "Class";
+
+struct Candidate {
+    std::int32_t Offset;
+    std::int32_t Score;
+};
+
+std::vector<std::uint32_t> FirstObjects(const DumpContext& context, std::size_t limit) {
+    std::vector<std::uint32_t> objects;
+    for (std::uint32_t object : context.ObjectSlots) {
+        if (objects.size() >= limit) break;
+        if (object != 0) objects.push_back(object);
+    }
+    return objects;
+}
+
+std::int32_t NameScore(const DumpContext& context, const std::vector<std::uint32_t>& sample, std::int32_t offset) {
+    std::int32_t score = 0;
+    for (std::uint32_t object : sample) {
+        const std::uint32_t at = object + static_cast<std::uint32_t>(offset);
+        std::int32_t index = -1;
+        std::int32_t number = -1;
+        if (!ReadI32(at, index) || !ReadI32(at + 4, number)) continue;
+        if (index >= 0 && index < context.NamesCount && static_cast<std::uint32_t>(number) <= HighestNameNumber) ++score;
+    }
+    return score;
+}
+
+std::int32_t ClassScore(const DumpContext& context, const std::vector<std::uint32_t>& sample, std::int32_t offset) {
+    std::int32_t score = 0;
+    for (std::uint32_t object : sample) {
+        std::uint32_t value = 0;
+        if (ReadU32(object + static_cast<std::uint32_t>(offset), value) && context.KnownObjects.count(value) != 0) ++score;
+    }
+    return score;
+}
+
+bool Qualifies(const Candidate& candidate, std::int32_t best) {
+    return best > 0 && candidate.Score * QualifyDenominator >= best * QualifyNumerator;
+}
+
+// Objects whose class's class is named "Class" under the context's current offsets.
+std::int32_t ClassOfClassHits(const DumpContext& context, const std::vector<std::uint32_t>& sample) {
+    std::int32_t hits = 0;
+    for (std::uint32_t object : sample) {
+        std::uint32_t cls = 0;
+        ReadU32(object + static_cast<std::uint32_t>(context.ClassOffset), cls);
+        std::uint32_t meta = 0;
+        ReadU32(cls + static_cast<std::uint32_t>(context.ClassOffset), meta);
+        if (ObjectName(context, meta) == MetaClassName) ++hits;
+    }
+    return hits;
+}
+
+}  // namespace
+
+bool DetectObjectLayout(DumpContext& context) {
+    const std::vector<std::uint32_t> scored = FirstObjects(context, ScoreSample);
+
+    std::vector<Candidate> names;
+    std::int32_t bestName = 0;
+    for (std::int32_t offset = FirstOffset; offset <= LastNameOffset; offset += OffsetStep) {
+        const std::int32_t score = NameScore(context, scored, offset);
+        std::fprintf(context.Output, "layout: name candidate +%02X score %d\n", static_cast<unsigned>(offset), score);
+        names.push_back({offset, score});
+        if (score > bestName) bestName = score;
+    }
+
+    std::vector<Candidate> classes;
+    std::int32_t bestClass = 0;
+    for (std::int32_t offset = FirstOffset; offset <= LastClassOffset; offset += OffsetStep) {
+        // The Outer pointer also points at known objects; it is never the class.
+        if (offset == static_cast<std::int32_t>(UObjectField::Outer)) continue;
+        const std::int32_t score = ClassScore(context, scored, offset);
+        std::fprintf(context.Output, "layout: class candidate +%02X score %d\n", static_cast<unsigned>(offset), score);
+        classes.push_back({offset, score});
+        if (score > bestClass) bestClass = score;
+    }
+
+    const std::vector<std::uint32_t> tested = FirstObjects(context, PairSample);
+    const std::int32_t testedCount = static_cast<std::int32_t>(tested.size());
+    Candidate bestNamePick{0, 0};
+    Candidate bestClassPick{0, 0};
+    std::int32_t bestHits = -1;
+    for (const Candidate& name : names) {
+        if (!Qualifies(name, bestName)) continue;
+        for (const Candidate& cls : classes) {
+            if (!Qualifies(cls, bestClass)) continue;
+            if (cls.Offset == name.Offset || cls.Offset == name.Offset + NameNumberOffset) continue;  // inside the FName
+            context.NameOffset = name.Offset;
+            context.ClassOffset = cls.Offset;
+            const std::int32_t hits = ClassOfClassHits(context, tested);
+            std::fprintf(context.Output, "layout: try Name +%02X, Class +%02X: class-of-class named 'Class' %d of %d\n",
+                         static_cast<unsigned>(name.Offset), static_cast<unsigned>(cls.Offset), hits, testedCount);
+            if (hits > bestHits) {  // strictly greater: among equal hits the earliest pair stays
+                bestHits = hits;
+                bestNamePick = name;
+                bestClassPick = cls;
+            }
+        }
+    }
+    if (bestHits < 0) {
+        context.NameOffset = 0;
+        context.ClassOffset = 0;
+        return false;
+    }
+
+    context.NameOffset = bestNamePick.Offset;
+    context.ClassOffset = bestClassPick.Offset;
+    std::fprintf(context.Output, "layout: Name +%02X, Class +%02X, Outer +%02X; class-of-class named 'Class': %d of %d\n",
+                 static_cast<unsigned>(context.NameOffset), static_cast<unsigned>(context.ClassOffset),
+                 static_cast<unsigned>(UObjectField::Outer), bestHits, testedCount);
+    return static_cast<std::int64_t>(bestHits) * PassDenominator >= static_cast<std::int64_t>(testedCount) * PassNumerator;
+}

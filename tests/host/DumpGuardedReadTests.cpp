@@ -1,0 +1,85 @@
+// The dump's guarded read, under the platform's real fault delivery: every unreadable byte is a
+// false result and never a crash, whatever code the fault arrives with.
+#include <doctest/doctest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "dump/SafeRead.h"
+
+namespace {
+
+volatile bool ForeignFaultCaught = false;
+// Stands for the game's own handler: skips the test's 2-byte "mov eax, [ecx]".
+LONG CALLBACK ForeignHandler(EXCEPTION_POINTERS* info) {
+    ForeignFaultCaught = true;
+    info->ContextRecord->Eip += 2;
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+uint32_t AddressOf(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+// Two committed pages, the second one made unreadable; released at the end of the scope.
+struct PageEdge {
+    uint8_t* base = static_cast<uint8_t*>(VirtualAlloc(nullptr, 0x2000, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    PageEdge() {
+        REQUIRE(base != nullptr);
+        for (int i = 0; i < 0x1000; ++i) base[i] = static_cast<uint8_t>(i);
+        DWORD old = 0;
+        REQUIRE(VirtualProtect(base + 0x1000, 0x1000, PAGE_NOACCESS, &old));
+    }
+    ~PageEdge() { VirtualFree(base, 0, MEM_RELEASE); }
+    uint32_t Hole() const { return AddressOf(base + 0x1000); }
+};
+
+}  // namespace
+
+TEST_CASE("guarded read: readable bytes copy, every kind of unreadable address is false and the process lives") {
+    PageEdge edge;
+    uint8_t out[16];
+
+    std::memset(out, 0xCC, sizeof out);
+    CHECK(SafeRead(out, AddressOf(edge.base + 0x20), 16));
+    CHECK(out[0] == 0x20);
+    CHECK(out[15] == 0x2F);
+
+    struct Case { const char* what; uint32_t address; size_t length; };
+    const Case unreadable[] = {
+        {"no-access page", edge.Hole(), 4},
+        {"row running into the no-access page", edge.Hole() - 8, 16},
+        {"null", 0, 4},
+        {"just below 64 KB", 0xFFFC, 4},
+        {"never mapped (kernel half)", 0xDEAD0000u, 4},
+        {"never mapped", 0xFFFF1000u, 4},
+    };
+    for (const Case& c : unreadable) {
+        CAPTURE(c.what);
+        std::memset(out, 0xCC, sizeof out);
+        CHECK_FALSE(SafeRead(out, c.address, c.length));
+    }
+    // The part before the fault was copied: callers preset their destination for this reason.
+    std::memset(out, 0xCC, sizeof out);
+    CHECK_FALSE(SafeRead(out, edge.Hole() - 8, 16));
+    CHECK(out[0] == 0xF8);
+    CHECK(out[7] == 0xFF);
+
+    // Many faults in a row leave the handler and the stack as they were.
+    int failures = 0;
+    for (int i = 0; i < 200; ++i) failures += SafeRead(out, edge.Hole() + static_cast<uint32_t>(i) * 4, 4) ? 0 : 1;
+    CHECK(failures == 200);
+    CHECK(SafeRead(out, AddressOf(edge.base), 4));
+}
+
+TEST_CASE("guarded read: a fault outside the guarded copy is not swallowed") {
+    // A fault raised by other code on this thread must reach that code's own handler.
+    PageEdge edge;
+    ForeignFaultCaught = false;
+    PVOID own = AddVectoredExceptionHandler(0, ForeignHandler);
+    uint8_t dummy;
+    CHECK_FALSE(SafeRead(&dummy, edge.Hole(), 1));  // the guard handler exists before the foreign fault
+    uint32_t hole = edge.Hole();
+    asm volatile("mov (%%ecx), %%eax" : : "c"(hole) : "eax", "memory");
+    RemoveVectoredExceptionHandler(own);
+    CHECK(ForeignFaultCaught);
+}
