@@ -189,7 +189,7 @@ def draw_yaw(ax, trace, records, t, units_per_count):
         done += r[added]
         remainder.append(asked - done)
     twin = ax.twinx()
-    twin.plot(t, remainder, "-", lw=0.7, color="black", label=f"remainder (counts x {units_per_count:.4g} - added)")
+    twin.plot(t, remainder, "-", lw=0.5, alpha=0.5, color="black", label=f"remainder (counts x {units_per_count:.4g} - added)")
     twin.set_ylabel("remainder (units)", fontsize=8)
     twin.legend(fontsize=7, loc="lower right")
 
