@@ -32,7 +32,7 @@ run_game() {
   printf '%s' "$ini" >"$game/orvane-raw-mouse-fix.ini"
   run_code=0
   timeout 600 wine "$BUILD_DIR/standin/app/OrvaneStandin.exe" --game-dir "Z:$game" \
-    --mouse "Z:$BUILD_DIR/main-mouse.txt" --aim-frames "$aim_frames" --frame-sleep-ms 0 --game-start-ms 1500 \
+    --mouse "Z:$BUILD_DIR/main-mouse.txt" --aim-frames "$aim_frames" --frame-sleep-ms 0 --game-start-after-load-ms 1500 \
     --results "Z:$game/results.csv" "$@" >"$game/standin-output.txt" 2>"$game/wine-stderr.txt" </dev/null \
     || run_code=$?
 }

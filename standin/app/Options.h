@@ -73,6 +73,11 @@ struct StandinOptions {
     double stickX = 0.0;                  // --stick-const X,Y: gamepad right stick every frame
     double stickY = 0.0;
     std::vector<std::string> automatic;   // --auto NAME: automatic camera behaviour in every frame
+
+    // Start of the frames relative to the plug-ins' load, for runs that need the plug-in's fix in place
+    // from the first frame however slowly the process started.
+    int gameStartAfterLoadMs = -1;        // --game-start-after-load-ms: first frame not before MS after the
+                                          // plug-ins were loaded; -1 = off
 };
 
 // Names --hostile-tables and --auto accept, in the order their tables keep them.

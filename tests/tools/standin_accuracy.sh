@@ -13,7 +13,7 @@ printf '[Probe]\r\nMonitorSeconds=1\r\nModuleListAtSeconds=0\r\n[Sensitivity]\r\
 /usr/bin/python3 "$source_dir/scripts/mouse_script.py" "$run/mouse.txt" --length short --seed 5
 code=0
 timeout 300 wine "$build_dir/standin/app/OrvaneStandin.exe" --game-dir "Z:$run" --mouse "Z:$run/mouse.txt" \
-  --slider 1.25 --frame-sleep-ms 0 --game-start-ms 1500 --keep-alive-ms 300 --results "Z:$run/results.csv" \
+  --slider 1.25 --frame-sleep-ms 0 --game-start-after-load-ms 1500 --keep-alive-ms 300 --results "Z:$run/results.csv" \
   >"$run/standin-output.txt" 2>&1 </dev/null || code=$?
 if [ "$code" -ne 0 ] || [ ! -f "$run/results.csv" ]; then
   echo "the stand-in run failed (exit code $code); its output:"; cat "$run/standin-output.txt"; exit 1
