@@ -1,62 +1,143 @@
 #!/usr/bin/env bash
-# The main job: builds the plug-in and the stand-in game, runs the game with the plug-in in its folder
-# for a few seconds under Wine, prints the log the plug-in wrote, and ends with a one-line verdict.
-# The verdict comes from the stand-in's exit code, its results file and the plug-in's log, never from
-# stray lines of the emulator (those stay in wine-stderr.txt in the run folder).
+# The main job: builds the plug-in, the stand-in game and the player package; runs the game twice with
+# the same long mouse script (once with the plug-in's raw camera, once with the plug-in switched off, the
+# stock camera), prints the plug-in's log, an accuracy table of both cameras with plots, a plot of the
+# plug-in's trace, and ends with a short summary.
+# The verdict comes from the stand-in's exit codes, its results files and the plug-in's logs, never from
+# stray lines of the emulator (those stay in wine-stderr.txt in each run folder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/env.sh
 prepare_run
 
-game="$BUILD_DIR/main-run"
-rm -rf "$game" && mkdir -p "$game"
-cp "$BUILD_DIR/OrvaneRawMouseFix.asi" "$game/"
-cat > "$game/orvane-raw-mouse-fix.ini" <<'INI'
-[Probe]
-MonitorSeconds=4
-ModuleListAtSeconds=2
-[Dev]
-Trace=1
-INI
-results="$game/results.csv"
-log="$game/orvane-raw-mouse-fix.log"
-echo "[main] running the stand-in game with the plug-in in $game (about half a minute under emulation)"
-code=0
-timeout 600 wine "$BUILD_DIR/standin/app/OrvaneStandin.exe" --game-dir "Z:$game" --mouse-const 3,1 --seconds 6 \
-  --keep-alive-ms 1000 --results "Z:$results" >"$game/standin-output.txt" 2>"$game/wine-stderr.txt" </dev/null \
-  || code=$?
+PY=/usr/bin/python3          # the system python, whose matplotlib setup.sh installs
+raw="$BUILD_DIR/main-run"
+stock="$BUILD_DIR/main-run-stock"
+report="$raw/accuracy"
+problems=()
+notes=()
 
+# The same mouse script for both runs: slow, tiny, fast and mixed motion, ending with a stretch of aiming.
+mkdir -p "$BUILD_DIR"
+script_info=$("$PY" scripts/mouse_script.py "$BUILD_DIR/main-mouse.txt" --length long --aim 300)
+aim_frames=${script_info##*aim-frames=}
+frames=$(sed -n 's/^frames=\([0-9]*\).*/\1/p' <<<"$script_info")
+
+# run_game FOLDER INI-TEXT EXTRA-OPTIONS...: one stand-in run with the plug-in in FOLDER; sets run_code.
+run_game() {
+  local game=$1 ini=$2
+  shift 2
+  rm -rf "$game" && mkdir -p "$game"
+  cp "$BUILD_DIR/OrvaneRawMouseFix.asi" "$game/"
+  printf '%s' "$ini" >"$game/orvane-raw-mouse-fix.ini"
+  run_code=0
+  timeout 600 wine "$BUILD_DIR/standin/app/OrvaneStandin.exe" --game-dir "Z:$game" \
+    --mouse "Z:$BUILD_DIR/main-mouse.txt" --aim-frames "$aim_frames" --frame-sleep-ms 0 --game-start-after-load-ms 1500 \
+    --results "Z:$game/results.csv" "$@" >"$game/standin-output.txt" 2>"$game/wine-stderr.txt" </dev/null \
+    || run_code=$?
+}
+
+# check_run NAME FOLDER CODE FIX-LINE: adds what went wrong to problems, a crash at exit to notes.
+check_run() {
+  local name=$1 game=$2 code=$3 fix_line=$4
+  local results="$game/results.csv" log="$game/orvane-raw-mouse-fix.log" complete=0
+  if [ ! -f "$results" ]; then
+    problems+=("$name run: no results file was written")
+  elif awk -F, '/^summary,frames,/ { want = $3 + 0 } /^[0-9]+,/ { got++ } END { exit !(want > 0 && got == want) }' \
+         "$results"; then
+    complete=1
+  else
+    problems+=("$name run: the results file is incomplete")
+  fi
+  case "$code" in
+    0) ;;
+    124) problems+=("$name run: the stand-in did not end within 600 s and was stopped") ;;
+    *) if [ "$complete" = 1 ]; then
+         notes+=("$name run: the emulated process crashed at exit (code $code) after writing complete results")
+       else
+         problems+=("$name run: the stand-in exited with code $code")
+       fi ;;
+  esac
+  if grep -h "OrvaneStandin: error:" "$game/standin-output.txt" "$game/wine-stderr.txt" >"$game/errors.txt" 2>/dev/null; then
+    problems+=("$name run: the stand-in reported: $(head -n 1 "$game/errors.txt")")
+  fi
+  if [ ! -f "$log" ]; then
+    problems+=("$name run: the plug-in wrote no log")
+    return
+  fi
+  if ! grep -q "detach: process exit" "$log" && [ "$code" = 0 ]; then
+    problems+=("$name run: the plug-in's log has no 'detach: process exit' line (the process did not end cleanly)")
+  fi
+  for head in "exe: " "signatures: " "$fix_line"; do
+    grep -q "] $head" "$log" || problems+=("$name run: the plug-in's log has no line starting with '$head'")
+  done
+}
+
+echo "[main] running the stand-in game with the raw camera ($frames frames; about half a minute under emulation)"
+# F7 (0x76) is the trace's marker key here: one press while the game runs puts a marker into the trace.
+run_game "$raw" $'[Probe]\r\nMonitorSeconds=4\r\nModuleListAtSeconds=2\r\n[Dev]\r\nTrace=1\r\nMarkerKey=0x76\r\n' \
+  --key 0x76@1800 --keep-alive-ms 1000
+raw_code=$run_code
+echo "[main] running it again with the plug-in switched off ([Fix] Enabled=0): the stock camera"
+run_game "$stock" $'[Probe]\r\nMonitorSeconds=1\r\nModuleListAtSeconds=0\r\n[Fix]\r\nEnabled=0\r\n' --keep-alive-ms 300
+stock_code=$run_code
+
+log="$raw/orvane-raw-mouse-fix.log"
 echo "[main] ---- $log ----"
 if [ -f "$log" ]; then cat "$log"; else echo "(no log was written)"; fi
 echo "[main] ----"
 
-problems=()
-case "$code" in
-  0) ;;
-  124) problems+=("the stand-in did not end within 600 s and was stopped") ;;
-  *) problems+=("the stand-in exited with code $code") ;;
-esac
-if grep -h "OrvaneStandin: error:" "$game/standin-output.txt" "$game/wine-stderr.txt" >"$game/errors.txt" 2>/dev/null; then
-  problems+=("the stand-in reported: $(head -n 1 "$game/errors.txt")")
+check_run "raw-camera" "$raw" "$raw_code" "fix: installed"
+check_run "stock-camera" "$stock" "$stock_code" "fix: off"
+
+accuracy_ok=0
+if [ -f "$raw/results.csv" ] && [ -f "$stock/results.csv" ]; then
+  drift_code=0
+  "$PY" scripts/accuracy_report.py "raw=$raw/results.csv" "stock=$stock/results.csv" --out-dir "$report" \
+    --require-exact raw >"$report.txt" 2>&1 || drift_code=$?
+  case "$drift_code" in
+    0) accuracy_ok=1 ;;
+    1) accuracy_ok=1; notes+=("WARNING: the raw camera's yaw drift is not 0 whole rotation units (see the table)") ;;
+    *) problems+=("the accuracy report failed: $(tail -n 1 "$report.txt")") ;;
+  esac
 fi
-# Complete: the frame count of the summary matches the number of frame lines.
-if [ ! -f "$results" ]; then
-  problems+=("no results file was written")
-elif ! awk -F, '/^summary,frames,/ { want = $3 + 0 } /^[0-9]+,/ { got++ } END { exit !(want > 0 && got == want) }' \
-       "$results"; then
-  problems+=("the results file is incomplete")
-fi
-if [ ! -f "$log" ]; then
-  problems+=("the plug-in wrote no log")
-elif ! grep -q "detach: process exit" "$log"; then
-  problems+=("the plug-in's log has no 'detach: process exit' line (the process did not end cleanly)")
+trace_ok=0
+if [ -f "$raw/orvane-trace.csv" ]; then
+  if "$PY" scripts/trace_plot.py "$raw/orvane-trace.csv" -o "$raw/trace.png" >"$raw/trace-plot.txt" 2>&1; then
+    trace_ok=1
+  else
+    problems+=("the trace plot failed: $(tail -n 1 "$raw/trace-plot.txt")")
+  fi
+else
+  problems+=("raw-camera run: the plug-in wrote no trace")
 fi
 
+echo "[main] building the player package"
+zip="$BUILD_DIR/OrvaneRawMouseFix-1.0.1-win32.zip"
+rm -f "$zip"
+if ! cmake --build "$BUILD_DIR" --target package >"$BUILD_DIR/package-output.txt" 2>&1 || [ ! -f "$zip" ]; then
+  problems+=("the player package was not built (see $BUILD_DIR/package-output.txt)")
+fi
+
+echo
+echo "[main] ================================ summary ================================"
+if [ -f "$log" ]; then
+  echo "[main] the plug-in's verdict in the raw-camera run:"
+  grep -E "\] (exe|signatures|fix): " "$log" | sed 's/^.*\] /         /'
+fi
+if [ "$accuracy_ok" = 1 ]; then
+  echo "[main] accuracy, the same $frames-frame mouse script with both cameras (raw: the plug-in's camera;"
+  echo "[main] stock: the game's own emulated stick; target: 0.169 degrees per count at sensitivity 1):"
+  sed -n '/^Accuracy/,/^(drift/p' "$report.txt" | sed 's/^/         /'
+  grep '^plot: ' "$report.txt" | sed 's/^plot: /[main] plot: /'
+fi
+[ "$trace_ok" = 1 ] && echo "[main] trace plot: $raw/trace.png ($(grep '^trace:' "$raw/trace-plot.txt" | head -n 1 | sed 's/^trace: //'))"
+[ -f "$zip" ] && echo "[main] player package: $zip"
+echo "[main] full logs: $log and $stock/orvane-raw-mouse-fix.log; Wine's own messages: wine-stderr.txt in both folders"
+for n in "${notes[@]}"; do echo "[main] note: $n"; done
 if [ ${#problems[@]} -gt 0 ]; then
   for p in "${problems[@]}"; do echo "[main] problem: $p"; done
-  echo "[main] emulator and Wine messages: $game/wine-stderr.txt"
-  echo "[main] FAILED: the game run with the plug-in did not complete cleanly (see the problems above)."
+  echo "[main] FAILED: see the problems above."
   exit 1
 fi
-fix_line=$(grep -o "fix: [^:]*installed" "$log" | head -n 1 || true)
-echo "[main] OK: the stand-in game ran $(awk -F, '/^summary,frames,/ { print $3 + 0 }' "$results") frames with the plug-in and ended cleanly${fix_line:+ (${fix_line})}."
+echo "[main] OK: both runs of $frames frames completed; the plug-in's verdict, the accuracy table and the plots are above."

@@ -9,7 +9,8 @@ export DEBIAN_FRONTEND=noninteractive
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-PKGS_NATIVE="g++-mingw-w64-i686 cmake wine wine64 wine64-preloader xvfb xdotool doctest-dev"
+# python3-matplotlib draws the accuracy report and the trace plot (scripts/*.py run with the system python3).
+PKGS_NATIVE="g++-mingw-w64-i686 cmake wine wine64 wine64-preloader xvfb xdotool doctest-dev python3-matplotlib"
 PKGS_I386="wine32:i386 wine32-preloader:i386"
 
 missing=()

@@ -209,6 +209,9 @@ GamePlan MakeGamePlan(const StandinOptions& options, const std::vector<MouseCoun
     plan.sleepMs = options.frameSleepMs >= 0 ? options.frameSleepMs : static_cast<int>(std::lround(options.dt * 1000.0));
     plan.frames = FramesToRun(options, static_cast<int>(script.size()));
     plan.startAtMs = options.gameStartMs;
+    // Called right after the plug-ins were loaded: "now" is the load time.
+    if (options.gameStartAfterLoadMs >= 0)
+        plan.startAtMs = std::max(plan.startAtMs, ElapsedMs() + options.gameStartAfterLoadMs);
     plan.aimRanges = options.aimRanges;
     plan.takedownRanges = options.takedownRanges;
     plan.aimVariant = options.aimVariant;

@@ -123,6 +123,7 @@ const wchar_t* const ValuedOptions[] = {
     L"--keep-alive-ms", L"--results", L"--corrupt-row", L"--header", L"--prehook-slot", L"--prehook-callsite",
     L"--hostile-tables", L"--curve",
     L"--dump-scene", L"--dump-description",
+    L"--game-start-after-load-ms",
 };
 
 bool IsValuedOption(const std::wstring& name) {
@@ -168,6 +169,7 @@ const char* UsageText() {
         "\n"
         "Game thread:\n"
         "  --game-start-ms MS        first frame not before MS (default 0)\n"
+        "  --game-start-after-load-ms MS  first frame also not before MS after the plug-ins were loaded\n"
         "  --mouse FILE              per-frame mouse counts, one \"X,Y\" line per frame, '#' comments\n"
         "  --mouse-const X,Y         the same counts in every frame\n"
         "  --dt SECONDS              the engine's fixed frame time (default 0.0166667)\n"
@@ -398,6 +400,8 @@ bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string
             ok = options.curveShape == "monotonic" || options.curveShape == "turning" ||
                  options.curveShape == "flat" || options.curveShape == "falling" || options.curveShape == "nan-band" ||
                  options.curveShape == "inf-band" || options.curveShape == "noise";
+        } else if (flag(L"--game-start-after-load-ms")) {
+            ok = ParseInt(value, 0, 3600000, options.gameStartAfterLoadMs);
         }
         if (!ok) {
             error = "bad value '" + Narrow(value) + "' for " + Narrow(name) + " (see --help)";

@@ -83,6 +83,11 @@ struct StandinOptions {
     // Object dump scenes (standin/host/DumpScene.h):
     std::string dumpScene;                // --dump-scene KIND: engine tables made for the object dump
     std::wstring dumpDescription;         // --dump-description FILE: what the scene holds, for tests
+
+    // Start of the frames relative to the plug-ins' load, for runs that need the plug-in's fix in place
+    // from the first frame however slowly the process started.
+    int gameStartAfterLoadMs = -1;        // --game-start-after-load-ms: first frame not before MS after the
+                                          // plug-ins were loaded; -1 = off
 };
 
 // Names --hostile-tables and --auto accept, in the order their tables keep them.

@@ -1,0 +1,182 @@
+"""The accuracy report and the trace plot on small files whose right answers are known."""
+import argparse
+import contextlib
+import io
+import math
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
+import accuracy_report  # noqa: E402
+import trace_plot  # noqa: E402
+
+UPC = 30.765511111111113
+
+
+def raw_yaw(counts, upc):
+    """Whole units per frame with the fraction carried over, as a raw camera turns."""
+    yaw, rest, out = 0, 0.0, []
+    for c in counts:
+        total = c * upc + rest
+        whole = math.trunc(total)
+        rest = total - whole
+        yaw += whole
+        out.append(yaw)
+    return out
+
+
+def write_results(folder, name, header, rows):
+    path = os.path.join(folder, name)
+    with open(path, "w", newline="") as f:
+        f.write("summary,frames,%d\r\n\r\n" % len(rows))
+        f.write(",".join(header) + "\r\n")
+        for row in rows:
+            f.write(",".join(str(row[c]) for c in header) + "\r\n")
+    return path
+
+
+def run_report(args):
+    out = io.StringIO()
+    with contextlib.redirect_stdout(out), contextlib.redirect_stderr(out):
+        code = accuracy_report.main(args)
+    return code, out.getvalue()
+
+
+class AccuracyReport(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.folder = self.tmp.name
+        # Slow, tiny, fast and backwards motion; Y keeps the pitch inside the curve but for one frame at its end.
+        self.counts_x = [0, 1, 1, 2, 0, -1, 37, 55, -3, 1, 1, 1, 0, -90, 4, 0]
+        self.counts_y = [0, 1, 0, 2, 0, -1, 5, 0, -3, 1, 0, 0, 0, 2, 0, 9]
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def frames(self, yaw_of, sensitivity, at_end_last=True):
+        """Frame rows of a camera with the yaws given and a pitch that meets its target exactly."""
+        yaws = yaw_of(self.counts_x)
+        pitch = -4000.0
+        rows = []
+        for i, (cx, cy) in enumerate(zip(self.counts_x, self.counts_y)):
+            pitch += cy * UPC * sensitivity
+            end = at_end_last and i == len(self.counts_x) - 1
+            rows.append({"frame": i, "counts_x": cx, "counts_y": cy, "aim": 0, "yaw": yaws[i],
+                         "curve_position": 1.0 if end else 0.5, "view_pitch": round(pitch + (77.0 if end else 0.0), 5),
+                         "aim_yaw": 0, "aim_pitch": 0, "added_later": 7})
+        return rows
+
+    def test_columns_are_found_by_name_and_the_raw_camera_has_no_drift(self):
+        sens = 1.7 * 0.6
+        # Columns in another order, one the report does not know at the end, no aiming columns at all.
+        header = ["frame", "aim", "view_pitch", "counts_y", "yaw", "curve_position", "counts_x", "added_later"]
+        raw = write_results(self.folder, "raw.csv", header, self.frames(lambda c: raw_yaw(c, UPC * sens), sens))
+        # An emulated stick: a fixed turn per frame with motion, whatever the counts.
+        stick = lambda c: [sum(150 * (1 if v > 0 else -1) for v in c[1:i + 1] if v) for i in range(len(c))]
+        stock = write_results(self.folder, "stock.csv", header, self.frames(stick, sens))
+        code, text = run_report([f"raw={raw}", f"stock={stock}", "--global", "1.7", "--x", "0.6", "--y", "0.6",
+                                 "--out-dir", self.folder, "--require-exact", "raw"])
+        self.assertEqual(code, 0, text)
+        rows = accuracy_report.analyse(accuracy_report.read_frames(raw),
+                                       argparse.Namespace(
+                                           global_=1.7, x=0.6, y=0.6, slider=1.0, invert_x=False, invert_y=False,
+                                           aim_x=0.7, aim_y=0.7, aim_pitch_scale=2.0), (None, None))
+        self.assertEqual(rows["yaw"]["whole_drift"], 0)
+        self.assertLess(abs(rows["yaw"]["drift"]), 1.0)
+        self.assertEqual(rows["yaw"]["counts"], sum(self.counts_x[1:]))
+        # Every Y frame but the one that ends at the curve's end meets its target.
+        self.assertEqual(rows["pitch"]["at_end"], 1)
+        self.assertEqual(rows["pitch"]["frames"], sum(1 for y in self.counts_y[1:-1] if y))
+        self.assertLess(rows["pitch"]["worst"], 1e-3)
+        self.assertAlmostEqual(rows["pitch"]["per_count"]["mean"], 0.169 * sens, places=6)
+        self.assertIn("no aiming data", text)
+        for png in ("accuracy-yaw.png", "accuracy-per-count.png", "accuracy-pitch.png"):
+            with open(os.path.join(self.folder, png), "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+
+    def test_a_camera_that_loses_units_fails_the_exact_check(self):
+        header = ["frame", "counts_x", "counts_y", "aim", "yaw", "curve_position", "view_pitch"]
+        # Truncating each frame on its own, without carrying the fraction, loses units.
+        lossy = lambda c: [sum(math.trunc(v * UPC) for v in c[1:i + 1]) for i in range(len(c))]
+        path = write_results(self.folder, "lossy.csv", header, self.frames(lossy, 1.0))
+        code, text = run_report([f"raw={path}", "--require-exact", "raw"])
+        self.assertEqual(code, 1, text)
+        self.assertIn("not 0", text)
+
+    def test_aiming_frames_are_measured_apart_from_the_chase_camera(self):
+        header = ["frame", "counts_x", "counts_y", "aim", "yaw", "curve_position", "view_pitch", "aim_yaw", "aim_pitch"]
+        rows = self.frames(lambda c: raw_yaw(c, UPC), 1.0, at_end_last=False)
+        aim_yaw, aim_pitch = 0.0, 0.0
+        for i in range(10, 16):      # the last frames aim: the chase camera stands still
+            rows[i]["aim"] = 1
+            rows[i]["yaw"] = rows[9]["yaw"]
+            rows[i]["view_pitch"] = rows[9]["view_pitch"]
+            aim_yaw += rows[i]["counts_x"] * 0.169 * 0.7 * 65536 / 360
+            aim_pitch += rows[i]["counts_y"] * 0.169 * 0.7 / 2.0
+            rows[i]["aim_yaw"], rows[i]["aim_pitch"] = round(aim_yaw, 3), round(aim_pitch, 6)
+        path = write_results(self.folder, "aim.csv", header, rows)
+        code, text = run_report([f"raw={path}", "--require-exact", "raw"])
+        self.assertEqual(code, 0, text)
+        aim_line = next(line for line in text.splitlines() if line.startswith("aim yaw"))
+        target = sum(rows[i]["counts_x"] for i in range(10, 16)) * 0.169 * 0.7
+        self.assertIn(f"{target:.2f} / {target:.2f}", aim_line)
+
+    def test_a_results_file_without_frame_lines_is_an_error(self):
+        path = os.path.join(self.folder, "empty.csv")
+        with open(path, "w") as f:
+            f.write("summary,frames,0\r\n")
+        code, text = run_report([f"raw={path}"])
+        self.assertEqual(code, 2)
+        self.assertIn("no header line", text)
+
+
+TRACE = (
+    "# OrvaneRawMouseFix dev trace. Columns: t_ms,kind,a,b,f0..f7\r\n"
+    "# kind 1 axis event: a=axis offset (0x11c aTurn, 0x128 aLookUp) b=input bools (0x1 gamepad, 0x2 invert Y, "
+    "0x4 invert X) | 0x100 taken by the fix f0=delta f1=before f2=after f3=mouse counts (taken events)\r\n"
+    "# kind 2 GetTweakYaw: a=chase flags b=camera f0=dt f1=stickX f2=stickY f3=yawIn f4=yawOut "
+    "f5=mouse yaw units added f6=mouse X counts f7=tweakPitch\r\n"
+    "# kind 3 getNewCurvePosition: a=chase flags b=camera f0=stickY f1=posIn f2=dt f3=posOut "
+    "f4=curveSpeedInternal f5=mouse curve added f6=mouse Y counts f7=sinceY\r\n"
+    "# kind 9 marker: a=code (1 = marker key, 100+N = object dump N, 200 = fix off, 201 = fix on)\r\n"
+    "1.000,1,0x11c,0x100,1,0,0,2,0,0,0,0\r\n"
+    "1.500,1,0x128,0,-0.2,0,-0.2,0,0,0,0,0\r\n"
+    "2.000,2,0x8,0x656d850,0.0166667,0,0,0,61,61,2,0\r\n"
+    "#dropped 17 records\r\n"
+    "3.000,3,0,0x656d850,0,0.5,0.0166667,0.51,-0.8,0.01,1,0\r\n"
+    "3.500,9,0xc9,0,0,0,0,0,0,0,0,0\r\n"
+    "4.000,5,0x1,0x7000100,0.0166667,3,-1,500,0,0.5,1,0.9\r\n"
+    "4.500,2,0x8,0x656d850,0.0166667,0,0,61,9"      # the game ended in the middle of this line
+)
+
+
+class TracePlot(unittest.TestCase):
+    def test_header_drops_markers_aim_records_and_a_cut_last_line(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "orvane-trace.csv")
+            with open(path, "w", newline="") as f:
+                f.write(TRACE)
+            trace = trace_plot.read_trace(path)
+            self.assertEqual(trace.columns, ["t_ms", "kind", "a", "b"] + [f"f{i}" for i in range(8)])
+            self.assertEqual(trace.kinds[2][1]["f5"], "mouse yaw units added")
+            self.assertEqual(trace.kinds[1][1]["f3"], "mouse counts (taken events)")
+            self.assertEqual({k: len(v) for k, v in trace.records.items()}, {1: 2, 2: 1, 3: 1, 5: 1})
+            self.assertEqual(trace.markers, [(3.5, 201)])
+            self.assertEqual(trace.drops, [(3.0, 17)])
+            self.assertEqual(len(trace.bad_lines), 1)
+            self.assertTrue(trace.cut_tail)
+            self.assertEqual(trace_plot.field_of(trace, 3, ["posout"], "?"), "f3")
+
+            out = io.StringIO()
+            with contextlib.redirect_stdout(out):
+                self.assertEqual(trace_plot.main([path]), 0)
+            self.assertIn("17 dropped", out.getvalue())
+            self.assertIn("cut short", out.getvalue())
+            with open(os.path.join(folder, "orvane-trace.png"), "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
