@@ -13,13 +13,21 @@ namespace {
 
 // %.9g keeps a float's value exactly and prints whole rotation units without a fraction.
 void AppendLine(std::string& out, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+// Never cuts: a frame line grows with every column group, and a cut line would lose whole columns.
 void AppendLine(std::string& out, const char* format, ...) {
-    char line[512];
     va_list args;
     va_start(args, format);
-    int length = std::vsnprintf(line, sizeof(line), format, args);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    if (length > 0) out.append(line, static_cast<size_t>(length < static_cast<int>(sizeof(line)) ? length : sizeof(line) - 1));
+    if (length > 0) {
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(length) + 1);
+        std::vsnprintf(&out[at], static_cast<size_t>(length) + 1, format, again);
+        out.resize(at + static_cast<size_t>(length));
+    }
+    va_end(again);
     out += "\r\n";
 }
 
