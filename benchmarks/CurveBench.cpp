@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "StandinResults.h"
 #include "TestSupport.h"
 
 namespace {
@@ -36,17 +37,6 @@ std::vector<int> MouseScript() {
         counts.push_back(kind < 11 ? next(5) : (kind < 17 ? next(40) : next(300)));
     }
     return counts;
-}
-
-std::vector<std::string> Split(const std::string& line, char separator) {
-    std::vector<std::string> cells;
-    std::istringstream stream(line);
-    std::string cell;
-    while (std::getline(stream, cell, separator)) {
-        if (!cell.empty() && cell.back() == '\r') cell.pop_back();
-        cells.push_back(cell);
-    }
-    return cells;
 }
 
 struct Figures {
@@ -90,21 +80,11 @@ int main() {
         return 1;
     }
 
-    double counterTicks = 0.0;   // one QueryPerformanceCounter call, in its own ticks
-    std::vector<std::string> columns;
-    std::vector<Row> rows;
-    for (const std::string& line : Split(text, '\n')) {
-        const std::vector<std::string> cells = Split(line, ',');
-        if (cells.size() == 3 && cells[0] == "summary" && cells[1] == "counter_ticks_per_1000_calls")
-            counterTicks = std::atof(cells[2].c_str()) / 1000.0;
-        if (!cells.empty() && cells[0] == "frame") {
-            columns = cells;
-        } else if (!columns.empty() && cells.size() == columns.size()) {
-            Row row;
-            for (size_t i = 0; i < cells.size(); ++i) row[columns[i]] = std::atof(cells[i].c_str());
-            rows.push_back(row);
-        }
-    }
+    const StandinResults parsed = ParseStandinResults(text);
+    const std::vector<Row>& rows = parsed.frames;
+    const auto ticks = parsed.summary.find("counter_ticks_per_1000_calls");
+    // one QueryPerformanceCounter call, in its own ticks
+    const double counterTicks = ticks == parsed.summary.end() ? 0.0 : std::atof(ticks->second.c_str()) / 1000.0;
     if (rows.size() != counts.size() || counterTicks <= 0.0) {
         std::printf("curve_bench: unexpected results (%u rows)\n", static_cast<unsigned>(rows.size()));
         return 1;

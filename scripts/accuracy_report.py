@@ -285,10 +285,10 @@ def main(argv=None):
 
     try:
         runs = {}
-        for spec in cfg.runs:
-            label, sep, path = spec.partition("=")
+        for entry in cfg.runs:
+            label, sep, path = entry.partition("=")
             if not sep or not label or not path:
-                parser.error(f"expected LABEL=RESULTS.csv, got {spec!r}")
+                parser.error(f"expected LABEL=RESULTS.csv, got {entry!r}")
             runs[label] = read_frames(path)
     except (OSError, ResultsError) as error:
         print(f"accuracy report: {error}", file=sys.stderr)

@@ -4,6 +4,7 @@
 #include <doctest/doctest.h>
 
 #include "PluginLog.h"
+#include "StandinResults.h"
 #include "TestSupport.h"
 
 #include <cmath>
@@ -47,19 +48,9 @@ std::vector<std::string> Cells(const std::string& line) {
 }
 
 void ParseResults(const std::string& text, GameRun& run) {
-    std::vector<std::string> columns;
-    for (const std::string& line : SplitCrLf(text)) {
-        const std::vector<std::string> cells = Cells(line);
-        if (cells.size() == 3 && cells[0] == "summary") {
-            run.summary[cells[1]] = cells[2];
-        } else if (!cells.empty() && cells[0] == "frame") {
-            columns = cells;
-        } else if (!columns.empty() && cells.size() == columns.size()) {
-            Row row;
-            for (size_t i = 0; i < cells.size(); ++i) row[columns[i]] = std::atof(cells[i].c_str());
-            run.frames.push_back(row);
-        }
-    }
+    StandinResults results = ParseStandinResults(text);
+    run.summary = results.summary;
+    run.frames = results.frames;
 }
 
 void ParseTrace(const std::string& text, GameRun& run) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PluginLog.h"
+#include "StandinResults.h"
 #include "TestSupport.h"
 
 namespace camerafix {
@@ -18,36 +19,9 @@ namespace camerafix {
 constexpr DWORD GameTimeoutMs = 240000;  // every Windows instruction is emulated here
 constexpr double RotationUnitsPerBaseCount = 30.765511111111113;  // 0.169 degrees in units of 65536 a turn
 
-struct Results {
-    std::map<std::string, std::string> summary;         // a summary line with an empty value is left out
-    std::vector<std::string> faults;                    // "convention_fault,..." lines
-    std::vector<std::map<std::string, double>> frames;  // by column name
-    double At(size_t frame, const char* column) const { return frames.at(frame).at(column); }
-};
+using Results = StandinResults;
 
-inline Results ParseResults(const std::string& text) {
-    Results results;
-    std::vector<std::string> columns;
-    for (const std::string& line : SplitCrLf(text)) {
-        if (line.empty()) continue;
-        std::vector<std::string> cells;
-        std::istringstream stream(line);
-        std::string cell;
-        while (std::getline(stream, cell, ',')) cells.push_back(cell);
-        if (cells[0] == "summary" && cells.size() == 3) {
-            results.summary[cells[1]] = cells[2];
-        } else if (cells[0] == "convention_fault") {
-            results.faults.push_back(line);
-        } else if (cells[0] == "frame") {
-            columns = cells;
-        } else if (!columns.empty() && cells.size() == columns.size()) {
-            std::map<std::string, double> row;
-            for (size_t i = 0; i < cells.size(); ++i) row[columns[i]] = std::atof(cells[i].c_str());
-            results.frames.push_back(row);
-        }
-    }
-    return results;
-}
+inline Results ParseResults(const std::string& text) { return ParseStandinResults(text); }
 
 struct GameRun {
     TempFolder folder{L"camera-fix"};

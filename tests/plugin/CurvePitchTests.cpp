@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PluginLog.h"
+#include "StandinResults.h"
 #include "TestSupport.h"
 
 namespace {
@@ -109,21 +110,7 @@ std::vector<std::string> SplitCells(const std::string& line) {
     return cells;
 }
 
-std::vector<Row> FrameRows(const std::string& text) {
-    std::vector<Row> rows;
-    std::vector<std::string> columns;
-    for (const std::string& line : SplitCrLf(text)) {
-        const std::vector<std::string> cells = SplitCells(line);
-        if (!cells.empty() && cells[0] == "frame") {
-            columns = cells;
-        } else if (!columns.empty() && cells.size() == columns.size()) {
-            Row row;
-            for (size_t i = 0; i < cells.size(); ++i) row[columns[i]] = std::atof(cells[i].c_str());
-            rows.push_back(row);
-        }
-    }
-    return rows;
-}
+std::vector<Row> FrameRows(const std::string& text) { return ParseStandinResults(text).frames; }
 
 // f0..f7 of every kind-3 record of the trace file, in file order.
 std::vector<std::vector<double>> CurveTraceRecords(const std::string& text) {

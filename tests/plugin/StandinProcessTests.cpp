@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "StandinResults.h"
 #include "TestSupport.h"
 
 namespace {
@@ -40,32 +41,9 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-struct Results {
-    std::map<std::string, std::string> summary;        // "summary,name,value" lines
-    std::vector<std::map<std::string, double>> frames;  // one row per frame, by column name
-};
+using Results = StandinResults;
 
-Results ParseResults(const std::string& text) {
-    Results results;
-    std::vector<std::string> columns;
-    for (const std::string& line : Lines(text)) {
-        if (line.empty()) continue;
-        std::vector<std::string> cells;
-        std::istringstream cellStream(line);
-        std::string cell;
-        while (std::getline(cellStream, cell, ',')) cells.push_back(cell);
-        if (cells.size() == 3 && cells[0] == "summary") {
-            results.summary[cells[1]] = cells[2];
-        } else if (!cells.empty() && cells[0] == "frame") {
-            columns = cells;
-        } else if (!columns.empty() && cells.size() == columns.size()) {
-            std::map<std::string, double> row;
-            for (size_t i = 0; i < cells.size(); ++i) row[columns[i]] = std::atof(cells[i].c_str());
-            results.frames.push_back(row);
-        }
-    }
-    return results;
-}
+Results ParseResults(const std::string& text) { return ParseStandinResults(text); }
 
 // "key=value" lines of the probe plug-in; for repeated keys the last one.
 std::map<std::string, std::string> ParseProbe(const std::string& text) {
