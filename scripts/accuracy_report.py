@@ -145,8 +145,11 @@ def analyse(rows, cfg, ends):
         first = aim_rows[0]
         before = rows[first - 1] if first > 0 else rows[first]
         last = rows[aim_rows[-1]]
-        cx = sum(rows[i]["counts_x"] for i in aim_rows)
-        cy = sum(rows[i]["counts_y"] for i in aim_rows)
+        # The frame that switches to aiming takes its counts before the aimer's first update, which starts
+        # from the sums as they are then: those counts reach neither camera, by the fix's own rule.
+        counted = [i for i in aim_rows if i > 0 and rows[i - 1]["aim"] != 0]
+        cx = sum(rows[i]["counts_x"] for i in counted)
+        cy = sum(rows[i]["counts_y"] for i in counted)
         if cx != 0 or cy != 0:
             turned = (last["aim_yaw"] - before["aim_yaw"]) / UNITS_PER_DEGREE
             pitched = (last["aim_pitch"] - before["aim_pitch"]) * cfg.aim_pitch_scale
@@ -301,6 +304,8 @@ def main(argv=None):
           f"Global {cfg.global_:g}, X {cfg.x:g}, Y {cfg.y:g}, AimX {cfg.aim_x:g}, AimY {cfg.aim_y:g}, slider {cfg.slider:g}")
     print(table(results, cfg))
     print("(drift: turned minus target over the whole script; a raw camera keeps a fraction of one unit for the next frame)")
+    print("(aim target: the counts of the aim frames after the first of each aiming stretch: the frame that starts")
+    print(" aiming takes its counts before the aimer's first update, which starts from the counts as they are then)")
     if cfg.out_dir:
         os.makedirs(cfg.out_dir, exist_ok=True)
         for path in plots(results, cfg, cfg.out_dir):
