@@ -1,24 +1,29 @@
 #include "KeyInput.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "StandinLog.h"
 
-bool SendKey(unsigned virtualKey, bool down) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = static_cast<WORD>(virtualKey);
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    UINT sent = SendInput(1, &input, sizeof(INPUT));
-    Step("key: 0x%02X %s (foreground window %08lX, ours: %s)", virtualKey, down ? "down" : "up",
-         static_cast<unsigned long>(reinterpret_cast<uintptr_t>(GetForegroundWindow())),
-         [] {
-             DWORD owner = 0;
-             GetWindowThreadProcessId(GetForegroundWindow(), &owner);
-             return owner == GetCurrentProcessId() ? "yes" : "no";
-         }());
-    return sent == 1;
+bool SendKeys(const std::vector<KeyStroke>& strokes) {
+    std::vector<INPUT> inputs(strokes.size());
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        INPUT& input = inputs[i];
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = static_cast<WORD>(strokes[i].virtualKey);
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(strokes[i].virtualKey, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = strokes[i].down ? 0 : KEYEVENTF_KEYUP;
+    }
+    // One call: the strokes reach the key state together, so no poll of the game can fall between them.
+    UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    DWORD owner = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &owner);
+    for (const KeyStroke& stroke : strokes) {
+        Step("key: 0x%02X %s (foreground window %08lX, ours: %s)", stroke.virtualKey, stroke.down ? "down" : "up",
+             static_cast<unsigned long>(reinterpret_cast<uintptr_t>(GetForegroundWindow())),
+             owner == GetCurrentProcessId() ? "yes" : "no");
+    }
+    return sent == inputs.size();
 }
 
 HANDLE StartFocusThief(int durationMs) {

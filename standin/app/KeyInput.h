@@ -3,7 +3,15 @@
 #pragma once
 #include <windows.h>
 
-// One key event through SendInput (as from a keyboard); false when the system refused it.
-bool SendKey(unsigned virtualKey, bool down);
+#include <vector>
+
+struct KeyStroke {
+    unsigned virtualKey;
+    bool down;
+};
+
+// Key events through one SendInput call (as from a keyboard); false when the system refused any.
+bool SendKeys(const std::vector<KeyStroke>& strokes);
+inline bool SendKey(unsigned virtualKey, bool down) { return SendKeys({KeyStroke{virtualKey, down}}); }
 // Starts "<this exe> --window-only --run-ms durationMs"; the caller waits on and closes the handle.
 HANDLE StartFocusThief(int durationMs);

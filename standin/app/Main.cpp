@@ -112,6 +112,20 @@ void WaitUntilAway(const RunState& state) {
     Fail("the other window did not take the foreground within %d ms", FocusThiefStartLimitMs);
 }
 
+bool IsKeyEvent(const TimedEvent& event) { return event.kind == EventKind::KeyDown || event.kind == EventKind::KeyUp; }
+
+// Keys planned for the same moment go out in one SendInput call, as two keys pressed together would:
+// a poll of the plug-in can then never see one of them without the other.
+void FireKeys(const std::vector<TimedEvent>& timeline, size_t& nextEvent) {
+    const TimedEvent& first = timeline[nextEvent];
+    std::vector<KeyStroke> strokes;
+    while (nextEvent < timeline.size() && IsKeyEvent(timeline[nextEvent]) && timeline[nextEvent].atMs == first.atMs) {
+        const TimedEvent& event = timeline[nextEvent++];
+        strokes.push_back(KeyStroke{static_cast<unsigned>(event.argument), event.kind == EventKind::KeyDown});
+    }
+    if (!SendKeys(strokes)) Fail("SendInput refused key 0x%02X (%lu)", first.argument, GetLastError());
+}
+
 void Fire(const TimedEvent& event, RunState& state) {
     switch (event.kind) {
         case EventKind::LoadClr:
@@ -140,10 +154,7 @@ void Fire(const TimedEvent& event, RunState& state) {
             break;
         case EventKind::KeyDown:
         case EventKind::KeyUp:
-            if (!SendKey(static_cast<unsigned>(event.argument), event.kind == EventKind::KeyDown)) {
-                Fail("SendInput refused key 0x%02X (%lu)", event.argument, GetLastError());
-            }
-            break;
+            break;  // sent by FireKeys, together with the other keys of the same moment
         case EventKind::FocusAway:
             if (state.focusThief != nullptr) {
                 Fail("a focus window is still open; --focus-away at %d ms skipped", event.atMs);
@@ -266,9 +277,13 @@ int Run(int argc, wchar_t** argv) {
     for (;;) {
         int now = ElapsedMs();
         if (nextEvent < timeline.size() && timeline[nextEvent].atMs + slipMs <= now) {
-            const TimedEvent& event = timeline[nextEvent++];
-            Fire(event, state);
-            slipMs = ElapsedMs() - event.atMs;  // an event that waited (the focus window) delays the rest
+            const int plannedMs = timeline[nextEvent].atMs;
+            if (IsKeyEvent(timeline[nextEvent])) {
+                FireKeys(timeline, nextEvent);
+            } else {
+                Fire(timeline[nextEvent++], state);
+            }
+            slipMs = ElapsedMs() - plannedMs;  // an event that waited (the focus window) delays the rest
             continue;
         }
         CheckFocusThief(state, now);
