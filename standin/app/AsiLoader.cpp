@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LatePreHooks.h"
+#include "KeyInput.h"
 #include "ToneRecorder.h"
 #include "StandinLog.h"
 
@@ -58,6 +59,7 @@ bool LoadAsi(const std::wstring& asiPath, int initializeCalls) {
          static_cast<unsigned long>(reinterpret_cast<uintptr_t>(module)));
     ArmLatePreHooks(module);
     RecordTones(module);
+    GuardKeyState(module);
     auto initialize = reinterpret_cast<InitializeAsiFunction>(GetProcAddress(module, "InitializeASI"));
     if (initialize == nullptr) {
         Step("asi: no InitializeASI export");

@@ -3,7 +3,47 @@
 #include <cwchar>
 #include <vector>
 
+#include "ImportPatch.h"
 #include "StandinLog.h"
+
+namespace {
+
+using KeyStateFunction = SHORT(WINAPI*)(int);
+
+// Wine hands SendInput's strokes to the server one by one, so a plug-in thread polling the key state
+// could see one of two keys pressed together without the other. The plug-ins' key-state queries and a
+// batch of strokes therefore take turns on this lock: a poll sees a batch completely or not at all.
+CRITICAL_SECTION KeyBatchLock;
+INIT_ONCE KeyBatchLockReady = INIT_ONCE_STATIC_INIT;
+KeyStateFunction RealGetAsyncKeyState = nullptr;  // set before the first redirect; never changed after
+
+BOOL CALLBACK InitKeyBatchLock(INIT_ONCE*, void*, void**) {
+    InitializeCriticalSection(&KeyBatchLock);
+    return TRUE;
+}
+
+CRITICAL_SECTION& BatchLock() {
+    InitOnceExecuteOnce(&KeyBatchLockReady, InitKeyBatchLock, nullptr, nullptr);
+    return KeyBatchLock;
+}
+
+SHORT WINAPI GuardedGetAsyncKeyState(int virtualKey) {
+    EnterCriticalSection(&BatchLock());
+    const SHORT state = RealGetAsyncKeyState(virtualKey);
+    LeaveCriticalSection(&BatchLock());
+    return state;
+}
+
+}  // namespace
+
+void GuardKeyState(HMODULE module) {
+    if (RealGetAsyncKeyState == nullptr) {
+        RealGetAsyncKeyState = reinterpret_cast<KeyStateFunction>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetAsyncKeyState")));
+    }
+    if (RealGetAsyncKeyState == nullptr) return;
+    RedirectImport(module, "user32.dll", "GetAsyncKeyState", reinterpret_cast<void*>(&GuardedGetAsyncKeyState));
+}
 
 bool SendKeys(const std::vector<KeyStroke>& strokes) {
     std::vector<INPUT> inputs(strokes.size());
@@ -14,8 +54,9 @@ bool SendKeys(const std::vector<KeyStroke>& strokes) {
         input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(strokes[i].virtualKey, MAPVK_VK_TO_VSC));
         input.ki.dwFlags = strokes[i].down ? 0 : KEYEVENTF_KEYUP;
     }
-    // One call: the strokes reach the key state together, so no poll of the game can fall between them.
+    EnterCriticalSection(&BatchLock());
     UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    LeaveCriticalSection(&BatchLock());
     DWORD owner = 0;
     GetWindowThreadProcessId(GetForegroundWindow(), &owner);
     for (const KeyStroke& stroke : strokes) {

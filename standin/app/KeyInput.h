@@ -10,6 +10,10 @@ struct KeyStroke {
     bool down;
 };
 
+// Redirects the plug-in's import of GetAsyncKeyState so that its polls never fall inside a batch of
+// strokes sent by SendKeys (keys pressed together are seen together).
+void GuardKeyState(HMODULE module);
+
 // Key events through one SendInput call (as from a keyboard); false when the system refused any.
 bool SendKeys(const std::vector<KeyStroke>& strokes);
 inline bool SendKey(unsigned virtualKey, bool down) { return SendKeys({KeyStroke{virtualKey, down}}); }
