@@ -223,12 +223,7 @@ def plots(results, cfg, out_dir):
             ax.plot([s["cum_counts"][i] for i in order], [s["ideal"][i] / UNITS_PER_DEGREE for i in order], "-",
                     color="black", lw=0.8, label="ideal: counts x 0.169 deg x sensitivity")
             ideal_drawn = True
-    ax.set_xlabel("cumulative mouse X counts")
-    ax.set_ylabel("yaw turned (degrees)")
-    ax.set_title("Yaw against cumulative counts")
-    ax.legend()
-    ax.grid(alpha=0.3)
-    written.append(save(fig, out_dir, "accuracy-yaw.png"))
+    written.append(finish(fig, ax, out_dir, "accuracy-yaw.png", "cumulative mouse X counts", "yaw turned (degrees)", "Yaw against cumulative counts"))
 
     fig, ax = plt.subplots(figsize=(9, 5))
     for (label, r), colour in zip(results.items(), colours):
@@ -236,12 +231,7 @@ def plots(results, cfg, out_dir):
         ax.plot(s["frame_counts"], s["frame_dpc"], ".", ms=3, alpha=0.6, color=colour, label=f"{label} camera")
     ax.axhline(cfg.global_ * cfg.x * cfg.slider * DEGREES_PER_COUNT, color="black", lw=0.8, label="target")
     ax.set_xscale("log")
-    ax.set_xlabel("counts in the frame (|X|, log scale)")
-    ax.set_ylabel("yaw degrees per count in the frame")
-    ax.set_title("Degrees per count against the frame's count size")
-    ax.legend()
-    ax.grid(alpha=0.3)
-    written.append(save(fig, out_dir, "accuracy-per-count.png"))
+    written.append(finish(fig, ax, out_dir, "accuracy-per-count.png", "counts in the frame (|X|, log scale)", "yaw degrees per count in the frame", "Degrees per count against the frame's count size"))
 
     fig, ax = plt.subplots(figsize=(9, 5))
     target_drawn = False
@@ -252,13 +242,18 @@ def plots(results, cfg, out_dir):
             ax.plot(s["frame"], [v / UNITS_PER_DEGREE for v in s["target"]], "--", lw=0.8, color="black",
                     label="target (counts x 0.169 deg x sensitivity, held at the curve's ends)")
             target_drawn = True
-    ax.set_xlabel("frame")
-    ax.set_ylabel("view pitch (degrees)")
-    ax.set_title("Pitch against its target")
+    written.append(finish(fig, ax, out_dir, "accuracy-pitch.png", "frame", "view pitch (degrees)", "Pitch against its target"))
+    return written
+
+
+def finish(fig, ax, out_dir, name, xlabel, ylabel, title):
+    """Labels, legend and grid of one plot, then writes it; returns its path."""
+    ax.set_xlabel(xlabel)
+    ax.set_ylabel(ylabel)
+    ax.set_title(title)
     ax.legend()
     ax.grid(alpha=0.3)
-    written.append(save(fig, out_dir, "accuracy-pitch.png"))
-    return written
+    return save(fig, out_dir, name)
 
 
 def save(fig, out_dir, name):
