@@ -10,10 +10,18 @@ Targets, in host rotation units (65536 a turn):
          (0.169 degrees at sensitivity 1), times -1 with invert X;
   pitch  each count moves the view pitch by Global x Y x slider x 30.765511111111113 units, times -1
          with invert Y, from where the previous frame left it; frames that end at an end of the curve
-         (position 0 or 1) cannot meet it and are counted apart;
+         (position 0 or 1) cannot meet it and are counted apart; the plotted target is held at each end
+         of the curve that the camera reached;
   aiming each count turns the aim by Global x 0.169 x AimX x slider degrees (AimY for the pitch,
          whose value is in degrees divided by the aimer's pitch scale), unzoomed.
 The first frame line is the baseline: the totals count the frames after it.
+
+Response lag, from a step in the mouse script (the first stretch of at least 30 frames with the same
+X count and no Y count, after at least 20 frames at rest): the per-frame turn of each camera against
+its own steady turn at the end of the step. "To full effect" counts the frames from the step's first
+frame until the turn is within 1 unit (or 1 %) of that steady turn and stays there; "after the counts
+stop" counts the frames that still turn once the step is over. A camera that applies each count in
+its own frame shows 0 and 0.
 
 Prints a table and writes PNG plots to --out-dir. With --require-exact LABEL the exit code is 1
 unless that camera's yaw drift over the whole script is 0 whole rotation units.
@@ -76,22 +84,42 @@ def spread(values):
             "min": min(values), "max": max(values), "n": len(values)}
 
 
-def pitch_ends(runs):
-    """View pitch at the curve's ends, where some run reached them (None where none did)."""
-    low = [r["view_pitch"] for rows in runs for r in rows if r["curve_position"] <= 0.0 and r["aim"] == 0]
-    high = [r["view_pitch"] for rows in runs for r in rows if r["curve_position"] >= 1.0 and r["aim"] == 0]
-    return (statistics.fmean(low) if low else None, statistics.fmean(high) if high else None)
+def pitch_ends(rows):
+    """Where the camera reached the curve's ends: (low, high) bounds of its view pitch, None for an end
+    it never reached. Which side an end bounds comes from the pitch inside the curve: an end whose
+    pitch lies below the inside's is a lower bound, whatever the curve's direction."""
+    chase = [r for r in rows if r["aim"] == 0]
+    at = {end: [r["view_pitch"] for r in chase if (r["curve_position"] <= 0.0 if end == 0 else r["curve_position"] >= 1.0)]
+          for end in (0, 1)}
+    inside = [r["view_pitch"] for r in chase if 0.0 < r["curve_position"] < 1.0]
+    low = high = None
+    for end in (0, 1):
+        if not at[end]:
+            continue
+        pitch = statistics.fmean(at[end])
+        if not inside:
+            continue
+        if pitch <= statistics.fmean(inside):
+            low = pitch
+        else:
+            high = pitch
+    return low, high
 
 
 def clamp_to_ends(value, ends):
-    known = [e for e in ends if e is not None]
-    if len(known) == 2:
-        return min(max(value, min(known)), max(known))
+    low, high = ends
+    if low is not None and value < low:
+        value = low
+    if high is not None and value > high:
+        value = high
     return value
 
 
-def analyse(rows, cfg, ends):
-    """Per-frame series and the summary figures of one camera."""
+def analyse(rows, cfg, ends=None):
+    """Per-frame series and the summary figures of one camera; ends as pitch_ends gives them (its own
+    when not given)."""
+    if ends is None:
+        ends = pitch_ends(rows)
     yaw_upc = cfg.global_ * cfg.x * cfg.slider * UNITS_PER_COUNT * (-1.0 if cfg.invert_x else 1.0)
     pitch_upc = cfg.global_ * cfg.y * cfg.slider * UNITS_PER_COUNT * (-1.0 if cfg.invert_y else 1.0)
     chase = [r for r in rows if r["aim"] == 0]
@@ -100,9 +128,11 @@ def analyse(rows, cfg, ends):
 
     # Yaw: cumulative counts against the turned yaw; per frame degrees per count where counts arrived.
     series = {"cum_counts": [0.0], "yaw": [0.0], "ideal": [0.0], "frame_counts": [], "frame_dpc": []}
-    counts = 0
+    counts = moved = turned_abs = 0
     for prev, r in zip(chase, chase[1:]):
         counts += r["counts_x"]
+        moved += abs(r["counts_x"])
+        turned_abs += abs(r["yaw"] - prev["yaw"])
         series["cum_counts"].append(counts)
         series["yaw"].append(r["yaw"] - base["yaw"])
         series["ideal"].append(counts * yaw_upc)
@@ -111,8 +141,11 @@ def analyse(rows, cfg, ends):
             series["frame_dpc"].append((r["yaw"] - prev["yaw"]) / r["counts_x"] / UNITS_PER_DEGREE *
                                        (-1.0 if cfg.invert_x else 1.0))
     drift = series["yaw"][-1] - series["ideal"][-1]
-    out["yaw"] = {"per_count": spread(series["frame_dpc"]), "counts": counts, "turned": series["yaw"][-1],
-                  "target": series["ideal"][-1], "drift": drift, "whole_drift": math.trunc(drift)}
+    out["yaw"] = {"per_count": spread(series["frame_dpc"]), "counts": counts, "moved": moved,
+                  "weighted_per_count": turned_abs / moved / UNITS_PER_DEGREE if moved else None,
+                  "turned": series["yaw"][-1], "target": series["ideal"][-1], "drift": drift,
+                  "whole_drift": math.trunc(drift)}
+    out["lag"] = step_response(chase)
     out["yaw_series"] = series
 
     # Pitch: from where the previous frame left it, by the counts of this frame.
@@ -161,48 +194,130 @@ def analyse(rows, cfg, ends):
     return out
 
 
+STEP_MIN_FRAMES = 30      # frames of one X count that make a step
+STEP_REST_BEFORE = 20     # frames at rest ahead of it
+STEP_STEADY_FRAMES = 10   # the steady turn: the mean over the step's last frames
+
+
+def find_step(chase):
+    """(first index, frame count, X count) of the first step in the chase frames, or None."""
+    i = STEP_REST_BEFORE
+    while i < len(chase):
+        c = chase[i]["counts_x"]
+        before = chase[i - STEP_REST_BEFORE:i]
+        if c == 0 or any(r["counts_x"] or r["counts_y"] for r in before):
+            i += 1
+            continue
+        n = 0
+        while i + n < len(chase) and chase[i + n]["counts_x"] == c and chase[i + n]["counts_y"] == 0:
+            n += 1
+        if n >= STEP_MIN_FRAMES:
+            return i, n, c
+        i += max(n, 1)
+    return None
+
+
+def step_response(chase):
+    """Frames to full effect and frames still turning after the step, with the normalised series."""
+    step = find_step(chase)
+    if step is None:
+        return None
+    first, length, count = step
+    turn = [0.0] + [b["yaw"] - a["yaw"] for a, b in zip(chase, chase[1:])]
+    end = first + length                                   # index of the first frame after the step
+    steady = statistics.fmean(turn[end - STEP_STEADY_FRAMES:end])
+    if steady == 0:
+        return None
+    tolerance = max(1.0, abs(steady) * 0.01)
+    rise = next(k for k in range(length + 1)
+                if k == length or all(abs(t - steady) <= tolerance for t in turn[first + k:end]))
+    coast = 0
+    while end + coast < len(chase) and abs(turn[end + coast]) >= 0.5:
+        coast += 1
+    lo, hi = max(1, first - 5), min(len(chase), end + 40)
+    return {"frame": chase[first]["frame"], "length": length, "count": count, "steady": steady,
+            "rise": rise, "coast": coast,
+            "offsets": [i - first for i in range(lo, hi)], "relative": [turn[i] / steady for i in range(lo, hi)]}
+
+
 def fmt(value, digits=4):
     return "-" if value is None else f"{value:.{digits}f}"
 
 
 def table(results, cfg):
     labels = list(results)
-    width = 26
-    lines = []
-    head = f"{'':34}" + "".join(f"{label:>{width}}" for label in labels)
+    width = 24
+    title_width = 46
+    lines = ["units: rotation units of the game, 65536 to a full turn (182.04 to a degree)"]
+    head = f"{'':{title_width}}" + "".join(f"{label:>{width}}" for label in labels)
     lines.append(head)
     lines.append("-" * len(head))
 
     def row(title, cell):
-        lines.append(f"{title:34}" + "".join(f"{cell(results[l]):>{width}}" for l in labels))
+        lines.append(f"{title:{title_width}}" + "".join(f"{cell(results[l]):>{width}}" for l in labels))
+
+    def per_count(axis, key):
+        return lambda r: fmt(r[axis]["per_count"] and r[axis]["per_count"][key])
+
+    def min_max(axis):
+        return lambda r: "-" if not r[axis]["per_count"] else \
+            f"{r[axis]['per_count']['min']:.4f} .. {r[axis]['per_count']['max']:.4f}"
 
     target_yaw = cfg.global_ * cfg.x * cfg.slider * DEGREES_PER_COUNT
     target_pitch = cfg.global_ * cfg.y * cfg.slider * DEGREES_PER_COUNT
-    row(f"yaw deg/count (target {target_yaw:.4f})", lambda r: fmt(r["yaw"]["per_count"] and r["yaw"]["per_count"]["mean"]))
-    row("  spread (sd) over frames", lambda r: fmt(r["yaw"]["per_count"] and r["yaw"]["per_count"]["sd"]))
-    row("  min .. max", lambda r: "-" if not r["yaw"]["per_count"] else
-        f"{r['yaw']['per_count']['min']:.4f}..{r['yaw']['per_count']['max']:.4f}")
-    row("  frames with X motion", lambda r: str(r["yaw"]["per_count"]["n"] if r["yaw"]["per_count"] else 0))
-    row("yaw total: counts", lambda r: f"{r['yaw']['counts']:.0f}")
-    row("  turned / target (units)", lambda r: f"{r['yaw']['turned']:.0f} / {r['yaw']['target']:.1f}")
-    row("  drift, whole units", lambda r: f"{r['yaw']['whole_drift']:+d}" if r["yaw"]["whole_drift"] else "0")
+    lines.append(f"yaw, degrees per count (target {target_yaw:.4f})")
+    row("  whole script: sum |turn| / sum |counts|", lambda r: fmt(r["yaw"]["weighted_per_count"]))
+    row("  mean of the frames' own ratios", per_count("yaw", "mean"))
+    row("    spread (sd) over frames", per_count("yaw", "sd"))
+    row("    min .. max", min_max("yaw"))
+    row("    frames with X motion", lambda r: str(r["yaw"]["per_count"]["n"] if r["yaw"]["per_count"] else 0))
+    lines.append("yaw, whole script")
+    row("  counts moved (sum |counts|)", lambda r: f"{r['yaw']['moved']:.0f}")
+    row("  net counts (sum of counts)", lambda r: f"{r['yaw']['counts']:.0f}")
+    row("  net turn, units: turned / target", lambda r: f"{r['yaw']['turned']:.0f} / {r['yaw']['target']:.1f}")
+    row("  drift (turned - target), whole units", lambda r: f"{r['yaw']['whole_drift']:+d}" if r["yaw"]["whole_drift"] else "0")
     row("  drift, units (degrees)", lambda r: f"{r['yaw']['drift']:+.2f} ({r['yaw']['drift'] / UNITS_PER_DEGREE:+.3f})")
-    row(f"pitch deg/count (target {target_pitch:.4f})", lambda r: fmt(r["pitch"]["per_count"] and r["pitch"]["per_count"]["mean"]))
-    row("  spread (sd) over frames", lambda r: fmt(r["pitch"]["per_count"] and r["pitch"]["per_count"]["sd"]))
-    row("  min .. max", lambda r: "-" if not r["pitch"]["per_count"] else
-        f"{r['pitch']['per_count']['min']:.4f}..{r['pitch']['per_count']['max']:.4f}")
-    row("  frames with Y motion (at an end)", lambda r: f"{r['pitch']['frames']} ({r['pitch']['at_end']})")
-    row("  drift, units (degrees)", lambda r: f"{r['pitch']['error_sum']:+.2f} ({r['pitch']['error_sum'] / UNITS_PER_DEGREE:+.3f})")
-    row("  frame error, mean |.| / worst", lambda r: f"{r['pitch']['mean_abs']:.3f} / {r['pitch']['worst']:.3f}")
+    lines.append(f"pitch, degrees per count (target {target_pitch:.4f})")
+    row("  mean of the frames' own ratios", per_count("pitch", "mean"))
+    row("    spread (sd) over frames", per_count("pitch", "sd"))
+    row("    min .. max", min_max("pitch"))
+    row("  frames with Y motion, inside the curve", lambda r: str(r["pitch"]["frames"]))
+    row("  frames with Y motion, at an end (left out)", lambda r: str(r["pitch"]["at_end"]))
+    row("  per-frame error, units: mean |e| / worst", lambda r: f"{r['pitch']['mean_abs']:.3f} / {r['pitch']['worst']:.3f}")
+    row("  sum of per-frame errors, units (degrees)",
+        lambda r: f"{r['pitch']['error_sum']:+.2f} ({r['pitch']['error_sum'] / UNITS_PER_DEGREE:+.3f})")
+
+    def lag_cell(key):
+        def cell(r):
+            lag = r["lag"]
+            if lag is None:
+                return "no step in the script"
+            if key == "rise" and lag["rise"] >= lag["length"]:
+                return f"not within {lag['length']}"
+            return str(lag[key])
+        return cell
+    step = next((r["lag"] for r in results.values() if r["lag"]), None)
+    step_text = f"{step['length']} frames of {step['count']:.0f} X counts from frame {step['frame']:.0f}" if step else "none"
+    lines.append(f"response lag, frames (step: {step_text})")
+    row("  from the first count to its full effect", lag_cell("rise"))
+    row("  still turning after the counts stop", lag_cell("coast"))
 
     def aim_cell(key, target):
         def cell(r):
             a = r["aim"]
             return "no aiming data" if a is None else f"{a[key]:.2f} / {a[target]:.2f}"
         return cell
-    row("aim yaw deg turned / target", aim_cell("turned_deg", "target_yaw_deg"))
-    row("aim pitch deg moved / target", aim_cell("pitched_deg", "target_pitch_deg"))
+    lines.append("aiming, degrees")
+    row("  aim yaw: turned / target", aim_cell("turned_deg", "target_yaw_deg"))
+    row("  aim pitch: moved / target", aim_cell("pitched_deg", "target_pitch_deg"))
     return "\n".join(lines)
+
+
+def settings_text(cfg, results):
+    first = next(iter(results.values()))
+    return (f"Global {cfg.global_:g}, X {cfg.x:g}, Y {cfg.y:g}, AimX {cfg.aim_x:g}, AimY {cfg.aim_y:g}, "
+            f"game slider {cfg.slider:g}{', invert X' if cfg.invert_x else ''}{', invert Y' if cfg.invert_y else ''}; "
+            f"{first['chase_frames']} chase-camera frames, {first['aim_frames']} aiming frames")
 
 
 def plots(results, cfg, out_dir):
@@ -212,8 +327,9 @@ def plots(results, cfg, out_dir):
 
     written = []
     colours = ["tab:blue", "tab:orange", "tab:green", "tab:red"]
+    settings = settings_text(cfg, results)
 
-    fig, ax = plt.subplots(figsize=(9, 5))
+    fig, ax = plt.subplots(figsize=(9, 5.5))
     ideal_drawn = False
     for (label, r), colour in zip(results.items(), colours):
         s = r["yaw_series"]
@@ -223,46 +339,76 @@ def plots(results, cfg, out_dir):
             ax.plot([s["cum_counts"][i] for i in order], [s["ideal"][i] / UNITS_PER_DEGREE for i in order], "-",
                     color="black", lw=0.8, label="ideal: counts x 0.169 deg x sensitivity")
             ideal_drawn = True
-    written.append(finish(fig, ax, out_dir, "accuracy-yaw.png", "cumulative mouse X counts", "yaw turned (degrees)", "Yaw against cumulative counts"))
+    written.append(finish(fig, ax, out_dir, "accuracy-yaw.png", "cumulative mouse X counts", "yaw turned (degrees)",
+                          "Yaw against cumulative counts", settings))
 
-    fig, ax = plt.subplots(figsize=(9, 5))
+    fig, ax = plt.subplots(figsize=(9, 5.5))
     for (label, r), colour in zip(results.items(), colours):
         s = r["yaw_series"]
         ax.plot(s["frame_counts"], s["frame_dpc"], ".", ms=3, alpha=0.6, color=colour, label=f"{label} camera")
     ax.axhline(cfg.global_ * cfg.x * cfg.slider * DEGREES_PER_COUNT, color="black", lw=0.8, label="target")
     ax.set_xscale("log")
-    written.append(finish(fig, ax, out_dir, "accuracy-per-count.png", "counts in the frame (|X|, log scale)", "yaw degrees per count in the frame", "Degrees per count against the frame's count size"))
+    written.append(finish(fig, ax, out_dir, "accuracy-per-count.png", "counts in the frame (|X|, log scale)",
+                          "yaw degrees per count in the frame", "Degrees per count against the frame's count size",
+                          settings))
 
-    fig, ax = plt.subplots(figsize=(9, 5))
+    fig, ax = plt.subplots(figsize=(9, 5.5))
     target_drawn = False
     for (label, r), colour in zip(results.items(), colours):
         s = r["pitch_series"]
         ax.plot(s["frame"], [v / UNITS_PER_DEGREE for v in s["pitch"]], "-", lw=1, color=colour, label=f"{label} camera")
         if not target_drawn:
             ax.plot(s["frame"], [v / UNITS_PER_DEGREE for v in s["target"]], "--", lw=0.8, color="black",
-                    label="target (counts x 0.169 deg x sensitivity, held at the curve's ends)")
+                    label=f"target for the {label} camera: counts x 0.169 deg x sensitivity, held at each curve end it reached")
             target_drawn = True
-    written.append(finish(fig, ax, out_dir, "accuracy-pitch.png", "frame", "view pitch (degrees)", "Pitch against its target"))
+    written.append(finish(fig, ax, out_dir, "accuracy-pitch.png", "frame", "view pitch (degrees)",
+                          "Pitch against its target", settings))
+
+    lagged = [(label, r["lag"], colour) for (label, r), colour in zip(results.items(), colours) if r["lag"]]
+    if lagged:
+        fig, ax = plt.subplots(figsize=(9, 5.5))
+        step = lagged[0][1]
+        ax.axvspan(-0.5, step["length"] - 0.5, color="0.92", label=f"step: {step['count']:.0f} X counts in every frame")
+        for label, lag, colour in lagged:
+            rise = "not within the step" if lag["rise"] >= lag["length"] else f"{lag['rise']} frames"
+            ax.plot(lag["offsets"], lag["relative"], ".-", ms=3, lw=0.8, color=colour,
+                    label=f"{label} camera: full effect after {rise}, turning {lag['coast']} frames after the counts stop")
+        ax.axhline(1.0, color="black", lw=0.6)
+        written.append(finish(fig, ax, out_dir, "accuracy-lag.png", "frames from the step's first frame",
+                              "turn in the frame / the camera's steady turn", "Response lag: one step of the mouse",
+                              settings))
     return written
 
 
-def finish(fig, ax, out_dir, name, xlabel, ylabel, title):
-    """Labels, legend and grid of one plot, then writes it; returns its path."""
+def finish(fig, ax, out_dir, name, xlabel, ylabel, title, settings):
+    """Labels, the settings, a legend below the axes (never over the data) and a grid; writes the plot."""
     ax.set_xlabel(xlabel)
     ax.set_ylabel(ylabel)
-    ax.set_title(title)
-    ax.legend()
+    ax.set_title(f"{title}\n{settings}", fontsize=10)
+    ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.13), ncol=1, fontsize=8, frameon=False)
     ax.grid(alpha=0.3)
     return save(fig, out_dir, name)
 
 
 def save(fig, out_dir, name):
     path = os.path.join(out_dir, name)
-    fig.tight_layout()
-    fig.savefig(path, dpi=100)
+    fig.savefig(path, dpi=100, bbox_inches="tight")
     import matplotlib.pyplot as plt
     plt.close(fig)
     return path
+
+
+NOTES = (
+    "(drift: net turn minus target over the whole script; a raw camera keeps a fraction of one unit for the next frame)",
+    "(sum |turn| / sum |counts| counts every frame's turn, also the frames an emulated stick keeps turning without counts;",
+    " a raw camera loses under one unit at each change of direction, where the kept fraction changes sign)",
+    "(pitch: each frame's view pitch against the previous frame's moved by the frame's counts; frames that end at",
+    " an end of the curve cannot meet that and are left out)",
+    "(aim target: the counts of the aim frames after the first of each aiming stretch: the frame that starts",
+    " aiming takes its counts before the aimer's first update, which starts from the counts as they are then.",
+    " An emulated stick turns the aim by the sign of each frame's counts, clamped to full stick, not by their size:",
+    " its direction follows how many frames go each way, so it may turn against the net counts)",
+)
 
 
 def main(argv=None):
@@ -292,15 +438,11 @@ def main(argv=None):
         print(f"accuracy report: {error}", file=sys.stderr)
         return 2
 
-    ends = pitch_ends(runs.values())
-    results = {label: analyse(rows, cfg, ends) for label, rows in runs.items()}
-    first = next(iter(results.values()))
-    print(f"Accuracy: {first['chase_frames']} chase-camera frames, {first['aim_frames']} aiming frames; "
-          f"Global {cfg.global_:g}, X {cfg.x:g}, Y {cfg.y:g}, AimX {cfg.aim_x:g}, AimY {cfg.aim_y:g}, slider {cfg.slider:g}")
+    results = {label: analyse(rows, cfg) for label, rows in runs.items()}
+    print(f"Accuracy: {settings_text(cfg, results)}")
     print(table(results, cfg))
-    print("(drift: turned minus target over the whole script; a raw camera keeps a fraction of one unit for the next frame)")
-    print("(aim target: the counts of the aim frames after the first of each aiming stretch: the frame that starts")
-    print(" aiming takes its counts before the aimer's first update, which starts from the counts as they are then)")
+    for note in NOTES:
+        print(note)
     if cfg.out_dir:
         os.makedirs(cfg.out_dir, exist_ok=True)
         for path in plots(results, cfg, cfg.out_dir):

@@ -113,7 +113,7 @@ else
 fi
 
 echo "[main] building the player package"
-zip="$BUILD_DIR/OrvaneRawMouseFix-1.0.1-win32.zip"
+zip="$BUILD_DIR/$(sh scripts/package-name.sh "$BUILD_DIR")"
 rm -f "$zip"
 if ! cmake --build "$BUILD_DIR" --target package >"$BUILD_DIR/package-output.txt" 2>&1 || [ ! -f "$zip" ]; then
   problems+=("the player package was not built (see $BUILD_DIR/package-output.txt)")

@@ -37,6 +37,14 @@ def write_results(folder, name, header, rows):
     return path
 
 
+def config(**changes):
+    """The report's settings as its command line gives them by default, with changes."""
+    values = dict(global_=1.0, x=1.0, y=1.0, slider=1.0, invert_x=False, invert_y=False, aim_x=0.7, aim_y=0.7,
+                  aim_pitch_scale=2.0)
+    values.update(changes)
+    return argparse.Namespace(**values)
+
+
 def run_report(args):
     out = io.StringIO()
     with contextlib.redirect_stdout(out), contextlib.redirect_stderr(out):
@@ -79,10 +87,7 @@ class AccuracyReport(unittest.TestCase):
         code, text = run_report([f"raw={raw}", f"stock={stock}", "--global", "1.7", "--x", "0.6", "--y", "0.6",
                                  "--out-dir", self.folder, "--require-exact", "raw"])
         self.assertEqual(code, 0, text)
-        rows = accuracy_report.analyse(accuracy_report.read_frames(raw),
-                                       argparse.Namespace(
-                                           global_=1.7, x=0.6, y=0.6, slider=1.0, invert_x=False, invert_y=False,
-                                           aim_x=0.7, aim_y=0.7, aim_pitch_scale=2.0), (None, None))
+        rows = accuracy_report.analyse(accuracy_report.read_frames(raw), config(global_=1.7, x=0.6, y=0.6), (None, None))
         self.assertEqual(rows["yaw"]["whole_drift"], 0)
         self.assertLess(abs(rows["yaw"]["drift"]), 1.0)
         self.assertEqual(rows["yaw"]["counts"], sum(self.counts_x[1:]))
@@ -95,6 +100,57 @@ class AccuracyReport(unittest.TestCase):
         for png in ("accuracy-yaw.png", "accuracy-per-count.png", "accuracy-pitch.png"):
             with open(os.path.join(self.folder, png), "rb") as f:
                 self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+
+    def test_the_pitch_target_holds_at_the_one_curve_end_the_camera_reached(self):
+        header = ["frame", "counts_x", "counts_y", "aim", "yaw", "curve_position", "view_pitch"]
+        # (curve, view pitch at position 0 and at 1, Y counts after the baseline frame): each run pushes the
+        # camera past one end for a few frames and comes back, and never reaches the other end.
+        cases = [("rising curve, pushed past position 0", -7849.0, 4505.0, [-50] * 7 + [20, 10, 0, 5]),
+                 ("falling curve, pushed past position 0", 2969.0, -11461.0, [60] * 6 + [-15, -3, 0, 7]),
+                 ("rising curve, pushed past position 1", -7849.0, 4505.0, [70] * 5 + [-9, -1])]
+        for name, at_0, at_1, counts_y in cases:
+            with self.subTest(name):
+                low, high = min(at_0, at_1), max(at_0, at_1)
+                pitch = (at_0 + at_1) / 2
+                rows, ends_reached = [], 0
+                for i, cy in enumerate([0] + counts_y):
+                    pitch = min(max(pitch + cy * UPC, low), high)      # the raw camera: exact, stopped at the end
+                    position = (pitch - at_0) / (at_1 - at_0)
+                    ends_reached += position in (0.0, 1.0) and cy != 0
+                    rows.append({"frame": i, "counts_x": 0, "counts_y": cy, "aim": 0, "yaw": 0,
+                                 "curve_position": position, "view_pitch": round(pitch, 5)})
+                path = write_results(self.folder, "one-end.csv", header, rows)
+                result = accuracy_report.analyse(accuracy_report.read_frames(path), config())
+                series = result["pitch_series"]
+                misses = [abs(p - t) for p, t in zip(series["pitch"], series["target"])]
+                self.assertLess(max(misses), 1e-3, f"camera {series['pitch']} target {series['target']}")
+                self.assertGreater(ends_reached, 1)
+                self.assertEqual(result["pitch"]["at_end"], ends_reached)
+                self.assertLess(result["pitch"]["worst"], 1e-3)
+
+    def test_a_step_of_the_mouse_shows_each_cameras_lag(self):
+        header = ["frame", "counts_x", "counts_y", "aim", "yaw", "curve_position", "view_pitch"]
+        counts = [0] * 25 + [8] * 40 + [0] * 30
+        # An emulated stick: the turn per frame ramps up by 11 units to 300, and down by 22 after the counts.
+        stick, velocity = [0], 0.0
+        for c in counts[1:]:
+            velocity = min(velocity + 11.0, 300.0) if c else max(velocity - 22.0, 0.0)
+            stick.append(stick[-1] + round(velocity))
+        cameras = {"raw": raw_yaw(counts, UPC), "stock": stick}
+        for label, yaws in cameras.items():
+            rows = [{"frame": i, "counts_x": c, "counts_y": 0, "aim": 0, "yaw": y, "curve_position": 0.5,
+                     "view_pitch": -4550} for i, (c, y) in enumerate(zip(counts, yaws))]
+            write_results(self.folder, f"{label}.csv", header, rows)
+        code, text = run_report([f"{label}={os.path.join(self.folder, label + '.csv')}" for label in cameras] +
+                                ["--out-dir", self.folder])
+        self.assertEqual(code, 0, text)
+        rise = next(line for line in text.splitlines() if "to its full effect" in line).split()[-2:]
+        coast = next(line for line in text.splitlines() if "after the counts stop" in line).split()[-2:]
+        self.assertEqual(rise, ["0", "26"])      # 11 x 27 = 297 units: within 1 % of 300 from offset 26 on
+        self.assertEqual(coast, ["0", "13"])     # 300 - 22 x 13 = 14 units is the last turn
+        self.assertIn("step: 40 frames of 8 X counts from frame 25", text)
+        with open(os.path.join(self.folder, "accuracy-lag.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
     def test_a_camera_that_loses_units_fails_the_exact_check(self):
         header = ["frame", "counts_x", "counts_y", "aim", "yaw", "curve_position", "view_pitch"]
@@ -121,7 +177,7 @@ class AccuracyReport(unittest.TestCase):
         path = write_results(self.folder, "aim.csv", header, rows)
         code, text = run_report([f"raw={path}", "--require-exact", "raw"])
         self.assertEqual(code, 0, text)
-        aim_line = next(line for line in text.splitlines() if line.startswith("aim yaw"))
+        aim_line = next(line for line in text.splitlines() if line.strip().startswith("aim yaw"))
         target = sum(rows[i]["counts_x"] for i in range(11, 16)) * 0.169 * 0.7
         self.assertIn(f"{target:.2f} / {target:.2f}", aim_line)
 
