@@ -22,6 +22,7 @@ mkdir -p "$BUILD_DIR"
 script_info=$("$PY" scripts/mouse_script.py "$BUILD_DIR/main-mouse.txt" --length long --aim 300)
 aim_frames=${script_info##*aim-frames=}
 frames=$(sed -n 's/^frames=\([0-9]*\).*/\1/p' <<<"$script_info")
+marker_frame=$(sed -n 's/.* marker-frame=\([0-9]*\).*/\1/p' <<<"$script_info")
 
 # run_game FOLDER INI-TEXT EXTRA-OPTIONS...: one stand-in run with the plug-in in FOLDER; sets run_code.
 run_game() {
@@ -74,9 +75,10 @@ check_run() {
 }
 
 echo "[main] running the stand-in game with the raw camera ($frames frames; about half a minute under emulation)"
-# F7 (0x76) is the trace's marker key here: one press while the game runs puts a marker into the trace.
+# F7 (0x76) is the trace's marker key here: the game thread presses it in a frame at rest shortly before the
+# script's fast flicks, so the trace plot shows the marker labelling them.
 run_game "$raw" $'[Probe]\r\nMonitorSeconds=4\r\nModuleListAtSeconds=2\r\n[Dev]\r\nTrace=1\r\nMarkerKey=0x76\r\n' \
-  --key 0x76@1800 --keep-alive-ms 1000
+  --key-before-curve-step "0x76@$marker_frame" --keep-alive-ms 1000
 raw_code=$run_code
 echo "[main] running it again with the plug-in switched off ([Fix] Enabled=0): the stock camera"
 run_game "$stock" $'[Probe]\r\nMonitorSeconds=1\r\nModuleListAtSeconds=0\r\n[Fix]\r\nEnabled=0\r\n' --keep-alive-ms 300
@@ -128,7 +130,7 @@ fi
 if [ "$accuracy_ok" = 1 ]; then
   echo "[main] accuracy, the same $frames-frame mouse script with both cameras (raw: the plug-in's camera;"
   echo "[main] stock: the game's own emulated stick; target: 0.169 degrees per count at sensitivity 1):"
-  sed -n '/^Accuracy/,/^(drift/p' "$report.txt" | sed 's/^/         /'
+  grep -v '^plot: ' "$report.txt" | sed 's/^/         /'
   grep '^plot: ' "$report.txt" | sed 's/^plot: /[main] plot: /'
 fi
 [ "$trace_ok" = 1 ] && echo "[main] trace plot: $raw/trace.png ($(grep '^trace:' "$raw/trace-plot.txt" | head -n 1 | sed 's/^trace: //'))"

@@ -4,7 +4,9 @@ values over time, markers and dropped-record gaps as vertical lines.
 
 The column names come from the file's own header ("# ... Columns: t_ms,kind,a,b,f0..f7" and one
 "# kind N title: a=... f0=..." line per kind), so a kind is drawn with the words the plug-in gave it.
-A kind the header does not describe (aim records, kind 5) is drawn with the field names f0..f7.
+The aim records (kind 5), which the header does not describe, are drawn as "aiming". Each panel holds
+values of one unit (a second axis, when there is one, has its own); panels whose values are all 0 are
+left out and named in one line. The time axis covers the records' own range.
 A line cut short at the end of the file (the game ended during a write) is skipped and reported.
 """
 import argparse
@@ -111,40 +113,137 @@ def label_of(trace, kind, name):
     return fields.get(name, name)
 
 
+AIM_KIND = 5
+KIND_TITLES = {AIM_KIND: "aiming"}   # kinds the file's header does not describe
+
+
+class Panel:
+    """One plot panel: series that share one unit, and optionally a second axis with its own unit."""
+    def __init__(self, title, unit, series, twin_unit=None, twin_series=()):
+        self.title, self.unit, self.series = title, unit, series          # series: (t, values, style, label)
+        self.twin_unit, self.twin_series = twin_unit, list(twin_series)
+
+    def all_zero(self):
+        return not any(v for _, values, _, _ in self.series + self.twin_series for v in values)
+
+
+def kind_title(trace, kind):
+    return trace.kinds.get(kind, (KIND_TITLES.get(kind, f"kind {kind}"), {}))[0]
+
+
+def seconds(records):
+    return [r["t_ms"] / 1000.0 for r in records]
+
+
+def panels_of(trace, units_per_count):
+    """The panels of every record kind, in kind order: (panels to draw, titles of all-zero ones left out)."""
+    panels = []
+    for kind in sorted(trace.records):
+        records = trace.records[kind]
+        head = f"kind {kind}: {kind_title(trace, kind)} ({len(records)} records)"
+        maker = {1: axis_event_panels, 2: yaw_panels, 3: curve_panels, AIM_KIND: aim_panels}.get(kind, plain_panels)
+        for title, panel in maker(trace, kind, records, units_per_count):
+            panel.title = f"{head}: {title}"
+            panels.append(panel)
+    return [p for p in panels if not p.all_zero()], [p.title for p in panels if p.all_zero()]
+
+
+def axis_event_panels(trace, kind, records, units_per_count):
+    counts = field_of(trace, 1, ["counts"], "f3")
+    delta = field_of(trace, 1, ["delta"], "f0")
+    taken, native = [], []
+    for offset, axis in ((0x11C, "aTurn"), (0x128, "aLookUp")):
+        mine = [r for r in records if int(r["a"]) == offset and int(r["b"]) & 0x100]
+        left = [r for r in records if int(r["a"]) == offset and not int(r["b"]) & 0x100]
+        taken.append((seconds(mine), [r[counts] for r in mine], ".", f"{axis}: counts taken by the fix"))
+        native.append((seconds(left), [r[delta] for r in left], "x", f"{axis}: left to the game"))
+    return [("mouse counts the fix took", Panel("", "counts", taken)),
+            ("axis deltas left to the game", Panel("", "axis delta", native))]
+
+
+def yaw_panels(trace, kind, records, units_per_count):
+    added = field_of(trace, 2, ["yaw units added"], "f5")
+    counts = field_of(trace, 2, ["x counts"], "f6")
+    t = seconds(records)
+    # What the counts asked for minus what was added: the fraction carried to the next frame.
+    asked = done = 0.0
+    remainder = []
+    for r in records:
+        asked += r[counts] * units_per_count
+        done += r[added]
+        remainder.append(asked - done)
+    return [("yaw added for the mouse", Panel("", "rotation units", [(t, [r[added] for r in records], ".", "yaw units added")],
+                                              "carried fraction (rotation units)",
+                                              [(t, remainder, "-", f"carried: counts x {units_per_count:.4g} - added")])),
+            ("mouse X counts", Panel("", "counts", [(t, [r[counts] for r in records], ".", "mouse X counts")]))]
+
+
+def curve_panels(trace, kind, records, units_per_count):
+    pos_in = field_of(trace, 3, ["posin"], "f1")
+    pos_out = field_of(trace, 3, ["posout"], "f3")
+    added = field_of(trace, 3, ["mouse curve added"], "f5")
+    counts = field_of(trace, 3, ["y counts"], "f6")
+    t = seconds(records)
+    return [("curve position", Panel("", "curve position (0 to 1)", [
+                (t, [r[pos_in] + r[added] for r in records], "-", "asked: posIn + mouse curve added"),
+                (t, [r[pos_out] for r in records], ".", "reached: posOut")])),
+            ("mouse Y counts", Panel("", "counts", [(t, [r[counts] for r in records], ".", "mouse Y counts")]))]
+
+
+def aim_panels(trace, kind, records, units_per_count):
+    runs = [r for r in records if int(r["a"]) & 0x1]
+    left = [r for r in records if int(r["a"]) & 0x4]
+    t = seconds(runs)
+    counts = [(t, [r["f1"] for r in runs], ".", "X counts"), (t, [r["f2"] for r in runs], ".", "Y counts")]
+    if left:
+        counts.append((seconds(left), [0.0] * len(left), "|", "left alone (takedown)"))
+    return [("mouse counts", Panel("", "counts", counts)),
+            ("yaw input change", Panel("", "aimer yaw input", [(t, [r["f5"] - r["f4"] for r in runs], ".", "yaw input after - before")])),
+            ("pitch change", Panel("", "aimer pitch value", [(t, [r["f7"] - r["f6"] for r in runs], ".", "pitch value after - before")]))]
+
+
+def plain_panels(trace, kind, records, units_per_count):
+    """A kind without a drawing of its own: one panel per field, whose unit the header does not give."""
+    t = seconds(records)
+    return [(label_of(trace, kind, name), Panel("", f"{label_of(trace, kind, name)} (as recorded)",
+                                                [(t, [r[name] for r in records], ".", label_of(trace, kind, name))]))
+            for name in trace.columns if name.startswith("f")]
+
+
+def record_range(trace):
+    times = [r["t_ms"] / 1000.0 for rs in trace.records.values() for r in rs]
+    return (min(times), max(times)) if times else None
+
+
 def draw(trace, out_path, units_per_count):
+    """Writes the PNG; returns the titles of the panels left out because every value in them is 0."""
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 
-    kinds = sorted(trace.records)
-    panels = max(1, len(kinds))
-    fig, axes = plt.subplots(panels, 1, figsize=(11, 2.8 * panels), sharex=True, squeeze=False)
+    panels, left_out = panels_of(trace, units_per_count)
+    fig, axes = plt.subplots(max(1, len(panels)), 1, figsize=(11, 2.4 * max(1, len(panels)) + 0.6), sharex=True,
+                             squeeze=False)
     axes = [a[0] for a in axes]
-    for ax, kind in zip(axes, kinds):
-        records = trace.records[kind]
-        title = trace.kinds.get(kind, (f"kind {kind} (no header description)", {}))[0]
-        ax.set_title(f"kind {kind}: {title} ({len(records)} records)", fontsize=10, loc="left")
-        t = [r["t_ms"] / 1000.0 for r in records]
-        if kind == 1:
-            draw_axis_events(ax, trace, records)
-        elif kind == 2:
-            draw_yaw(ax, trace, records, t, units_per_count)
-        elif kind == 3:
-            draw_curve(ax, trace, records, t)
-        elif kind == 5:
-            draw_aim(ax, records)
-        else:
-            drawn = False
-            for name in [c for c in trace.columns if c.startswith("f")]:
-                values = [r[name] for r in records]
-                if any(values):
-                    ax.plot(t, values, ".", ms=2, label=label_of(trace, kind, name))
-                    drawn = True
-            if not drawn:
-                ax.text(0.5, 0.5, "every value is 0", transform=ax.transAxes, ha="center", color="gray")
+    for ax, panel in zip(axes, panels):
+        ax.set_title(panel.title, fontsize=9, loc="left")
+        for t, values, style, label in panel.series:
+            if values:
+                ax.plot(t, values, style, ms=2 if style == "." else 4, label=label)
+        ax.set_ylabel(panel.unit, fontsize=8)
+        handles = ax.get_legend_handles_labels()
+        if panel.twin_series:
+            twin = ax.twinx()
+            for t, values, style, label in panel.twin_series:
+                twin.plot(t, values, style, lw=0.5, alpha=0.6, color="black", label=label)
+            twin.set_ylabel(panel.twin_unit, fontsize=8)
+            extra = twin.get_legend_handles_labels()
+            handles = (handles[0] + extra[0], handles[1] + extra[1])
         ax.grid(alpha=0.3)
-        if ax.get_legend_handles_labels()[0]:
-            ax.legend(fontsize=7, loc="upper right")
+        # Beside the panel, never over its data.
+        ax.legend(*handles, fontsize=7, loc="upper left", bbox_to_anchor=(1.06 if panel.twin_series else 1.01, 1.0),
+                  frameon=False)
+    span = record_range(trace)
     for ax in axes:
         for t_ms, code in trace.markers:
             ax.axvline(t_ms / 1000.0, color="purple", lw=0.8)
@@ -154,72 +253,18 @@ def draw(trace, out_path, units_per_count):
             ax.axvline(t_ms / 1000.0, color="red", lw=0.8, ls="--")
             ax.annotate(f"{count} dropped", (t_ms / 1000.0, 0.0), xycoords=("data", "axes fraction"),
                         fontsize=7, color="red", va="bottom")
-    if not kinds:
-        axes[0].set_title("no records in the trace", loc="left")
+        if span:
+            margin = (span[1] - span[0]) * 0.01 or 0.01
+            ax.set_xlim(span[0] - margin, span[1] + margin)
+    if not panels:
+        axes[0].set_title("no records with a value other than 0 in the trace", loc="left")
     axes[-1].set_xlabel("time since the trace started (s)")
-    fig.tight_layout()
-    fig.savefig(out_path, dpi=90)
+    if left_out:
+        fig.text(0.01, 0.002, "left out, every value 0: " + "; ".join(left_out), fontsize=7, va="bottom")
+    fig.tight_layout(rect=(0, 0.02 if left_out else 0, 1, 1))
+    fig.savefig(out_path, dpi=90, bbox_inches="tight")
     plt.close(fig)
-
-
-def draw_axis_events(ax, trace, records):
-    counts = field_of(trace, 1, ["counts"], "f3")
-    delta = field_of(trace, 1, ["delta"], "f0")
-    for offset, axis in ((0x11C, "aTurn"), (0x128, "aLookUp")):
-        taken = [r for r in records if int(r["a"]) == offset and int(r["b"]) & 0x100]
-        native = [r for r in records if int(r["a"]) == offset and not int(r["b"]) & 0x100]
-        if taken:
-            ax.plot([r["t_ms"] / 1000.0 for r in taken], [r[counts] for r in taken], ".", ms=2,
-                    label=f"{axis}: counts taken by the fix")
-        if native:
-            ax.plot([r["t_ms"] / 1000.0 for r in native], [r[delta] for r in native], "x", ms=3,
-                    label=f"{axis}: left native (axis delta)")
-
-
-def draw_yaw(ax, trace, records, t, units_per_count):
-    added = field_of(trace, 2, ["yaw units added"], "f5")
-    counts = field_of(trace, 2, ["x counts"], "f6")
-    ax.plot(t, [r[added] for r in records], ".", ms=2, label="yaw units added")
-    ax.plot(t, [r[counts] for r in records], ".", ms=2, label="mouse X counts")
-    # What the counts asked for minus what was added: the fraction carried to the next frame.
-    asked = done = 0.0
-    remainder = []
-    for r in records:
-        asked += r[counts] * units_per_count
-        done += r[added]
-        remainder.append(asked - done)
-    twin = ax.twinx()
-    twin.plot(t, remainder, "-", lw=0.5, alpha=0.5, color="black", label=f"remainder (counts x {units_per_count:.4g} - added)")
-    twin.set_ylabel("remainder (units)", fontsize=8)
-    twin.legend(fontsize=7, loc="lower right")
-
-
-def draw_curve(ax, trace, records, t):
-    pos_in = field_of(trace, 3, ["posin"], "f1")
-    pos_out = field_of(trace, 3, ["posout"], "f3")
-    added = field_of(trace, 3, ["mouse curve added"], "f5")
-    counts = field_of(trace, 3, ["y counts"], "f6")
-    ax.plot(t, [r[pos_in] + r[added] for r in records], "-", lw=1.5, color="lightgray",
-            label="position asked: posIn + mouse curve added")
-    ax.plot(t, [r[pos_out] for r in records], ".", ms=2, label="position reached (posOut)")
-    ax.set_ylabel("curve position", fontsize=8)
-    twin = ax.twinx()
-    twin.plot(t, [r[counts] for r in records], ".", ms=2, color="tab:green", label="mouse Y counts")
-    twin.set_ylabel("counts", fontsize=8)
-    twin.legend(fontsize=7, loc="lower right")
-
-
-def draw_aim(ax, records):
-    runs = [r for r in records if int(r["a"]) & 0x1]
-    left = [r for r in records if int(r["a"]) & 0x4]
-    if runs:
-        t = [r["t_ms"] / 1000.0 for r in runs]
-        ax.plot(t, [r["f1"] for r in runs], ".", ms=2, label="dX counts")
-        ax.plot(t, [r["f2"] for r in runs], ".", ms=2, label="dY counts")
-        ax.plot(t, [r["f5"] - r["f4"] for r in runs], ".", ms=2, label="yaw input change")
-        ax.plot(t, [r["f7"] - r["f6"] for r in runs], ".", ms=2, label="pitch change")
-    if left:
-        ax.plot([r["t_ms"] / 1000.0 for r in left], [0.0] * len(left), "|", ms=8, label="left alone (takedown)")
+    return left_out
 
 
 def main(argv=None):
@@ -235,11 +280,17 @@ def main(argv=None):
         print(f"trace plot: {error}", file=sys.stderr)
         return 2
     out = args.out or os.path.splitext(args.trace)[0] + ".png"
-    draw(trace, out, args.units_per_count)
+    left_out = draw(trace, out, args.units_per_count)
     total = sum(len(r) for r in trace.records.values())
     kinds = ", ".join(f"kind {k}: {len(v)}" for k, v in sorted(trace.records.items()))
     print(f"trace: {total} records ({kinds}), {len(trace.markers)} markers, "
           f"{sum(c for _, c in trace.drops)} dropped")
+    if left_out:
+        print(f"trace: left out, every value 0: {'; '.join(left_out)}")
+    span = record_range(trace)
+    outside = [code for t_ms, code in trace.markers if span and not span[0] <= t_ms / 1000.0 <= span[1]]
+    if outside:
+        print(f"trace: {len(outside)} marker(s) outside the records' time range, not drawn: {outside}")
     for line_number, text in trace.bad_lines:
         why = " (cut short: the file ends inside it)" if trace.cut_tail and line_number == trace.line_count else ""
         print(f"trace: skipped line {line_number}{why}: {text[:60]!r}")

@@ -235,6 +235,36 @@ class TracePlot(unittest.TestCase):
             with open(os.path.join(folder, "orvane-trace.png"), "rb") as f:
                 self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
+    def test_panels_keep_one_unit_each_leave_out_all_zero_ones_and_name_the_aim_records(self):
+        header = "\r\n".join(TRACE.split("\r\n")[:5]) + "\r\n"      # the header lines of kinds 1 to 3 and markers
+        records = (
+            "10.000,2,0x8,0x656d850,0.0166667,0,0,0,61,61,2,0\r\n"
+            "11.000,4,0,0,0,0,0,0,0,0,0,0\r\n"                     # input at camera update: nothing moved
+            "12.000,5,0x1,0x7000100,0.0166667,3,-1,500,0,0.5,1,0.9\r\n"
+            "13.000,2,0x8,0x656d850,0.0166667,0,0,61,92,31,1,0\r\n"
+            "99.000,9,0x1,0,0,0,0,0,0,0,0,0\r\n")                  # a marker long after the last record
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "orvane-trace.csv")
+            with open(path, "w", newline="") as f:
+                f.write(header + records)
+            trace = trace_plot.read_trace(path)
+            panels, left_out = trace_plot.panels_of(trace, UPC)
+            titles = [p.title for p in panels]
+            self.assertTrue(any(t.startswith("kind 5: aiming") for t in titles), titles)
+            self.assertFalse(any("no header description" in t for t in titles), titles)
+            self.assertTrue(left_out and all(t.startswith("kind 4:") for t in left_out), left_out)
+            self.assertFalse(any(t.startswith("kind 4:") for t in titles), titles)
+            for panel in panels:
+                self.assertTrue(panel.unit, panel.title)
+                self.assertEqual(bool(panel.twin_series), bool(panel.twin_unit), panel.title)
+            self.assertEqual(trace_plot.record_range(trace), (10.0 / 1000, 13.0 / 1000))   # seconds
+
+            out = io.StringIO()
+            with contextlib.redirect_stdout(out):
+                self.assertEqual(trace_plot.main([path]), 0)
+            self.assertIn("left out, every value 0: kind 4", out.getvalue())
+            self.assertIn("1 marker(s) outside the records' time range", out.getvalue())
+
 
 if __name__ == "__main__":
     unittest.main()
