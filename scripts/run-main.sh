@@ -105,7 +105,8 @@ if [ -f "$raw/results.csv" ] && [ -f "$stock/results.csv" ]; then
 fi
 trace_ok=0
 if [ -f "$raw/orvane-trace.csv" ]; then
-  if "$PY" scripts/trace_plot.py "$raw/orvane-trace.csv" -o "$raw/trace.png" >"$raw/trace-plot.txt" 2>&1; then
+  # Camera updates on the x axis: the frames run at full speed, and the marker press pauses the game thread.
+  if "$PY" scripts/trace_plot.py "$raw/orvane-trace.csv" -o "$raw/trace.png" --x updates >"$raw/trace-plot.txt" 2>&1; then
     trace_ok=1
   else
     problems+=("the trace plot failed: $(tail -n 1 "$raw/trace-plot.txt")")

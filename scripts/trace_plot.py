@@ -10,6 +10,7 @@ left out and named in one line. The time axis covers the records' own range.
 A line cut short at the end of the file (the game ended during a write) is skipped and reported.
 """
 import argparse
+import bisect
 import os
 import re
 import sys
@@ -131,40 +132,61 @@ def kind_title(trace, kind):
     return trace.kinds.get(kind, (KIND_TITLES.get(kind, f"kind {kind}"), {}))[0]
 
 
-def seconds(records):
-    return [r["t_ms"] / 1000.0 for r in records]
+X_AXES = {
+    "time": "time since the trace started (s)",
+    "updates": "camera updates so far (GetTweakYaw calls and aim computations in the trace)",
+}
 
 
-def panels_of(trace, units_per_count):
-    """The panels of every record kind, in kind order: (panels to draw, titles of all-zero ones left out)."""
-    panels = []
+def x_axis(trace, axis):
+    """Where a time in milliseconds lies on the chosen x axis: seconds, or the number of camera updates
+    recorded up to that time, which runs with the game's frames whatever the pauses between them."""
+    if axis == "time":
+        return lambda t_ms: t_ms / 1000.0
+    updates = sorted(r["t_ms"] for kind in (2, AIM_KIND) for r in trace.records.get(kind, [])
+                     if kind == 2 or int(r["a"]) & 0x1)
+    return lambda t_ms: float(bisect.bisect_right(updates, t_ms))
+
+
+def panels_of(trace, units_per_count, axis="time"):
+    """The panels of every record kind, in kind order: (panels to draw, one text per kind naming the
+    values left out because every one of them is 0)."""
+    to_x = x_axis(trace, axis)
+    place = lambda records: [to_x(r["t_ms"]) for r in records]
+    panels, left_out = [], []
     for kind in sorted(trace.records):
         records = trace.records[kind]
-        head = f"kind {kind}: {kind_title(trace, kind)} ({len(records)} records)"
+        head = f"kind {kind}: {kind_title(trace, kind)}"
         maker = {1: axis_event_panels, 2: yaw_panels, 3: curve_panels, AIM_KIND: aim_panels}.get(kind, plain_panels)
-        for title, panel in maker(trace, kind, records, units_per_count):
-            panel.title = f"{head}: {title}"
-            panels.append(panel)
-    return [p for p in panels if not p.all_zero()], [p.title for p in panels if p.all_zero()]
+        zero = []
+        for title, panel in maker(trace, kind, records, units_per_count, place):
+            panel.title = f"{head} ({len(records)} records): {title}"
+            if panel.all_zero():
+                zero.append(title)
+            else:
+                panels.append(panel)
+        if zero:
+            left_out.append(f"{head}: {', '.join(zero)}")
+    return panels, left_out
 
 
-def axis_event_panels(trace, kind, records, units_per_count):
+def axis_event_panels(trace, kind, records, units_per_count, place):
     counts = field_of(trace, 1, ["counts"], "f3")
     delta = field_of(trace, 1, ["delta"], "f0")
     taken, native = [], []
     for offset, axis in ((0x11C, "aTurn"), (0x128, "aLookUp")):
         mine = [r for r in records if int(r["a"]) == offset and int(r["b"]) & 0x100]
         left = [r for r in records if int(r["a"]) == offset and not int(r["b"]) & 0x100]
-        taken.append((seconds(mine), [r[counts] for r in mine], ".", f"{axis}: counts taken by the fix"))
-        native.append((seconds(left), [r[delta] for r in left], "x", f"{axis}: left to the game"))
+        taken.append((place(mine), [r[counts] for r in mine], ".", f"{axis}: counts taken by the fix"))
+        native.append((place(left), [r[delta] for r in left], "x", f"{axis}: left to the game"))
     return [("mouse counts the fix took", Panel("", "counts", taken)),
             ("axis deltas left to the game", Panel("", "axis delta", native))]
 
 
-def yaw_panels(trace, kind, records, units_per_count):
+def yaw_panels(trace, kind, records, units_per_count, place):
     added = field_of(trace, 2, ["yaw units added"], "f5")
     counts = field_of(trace, 2, ["x counts"], "f6")
-    t = seconds(records)
+    t = place(records)
     # What the counts asked for minus what was added: the fraction carried to the next frame.
     asked = done = 0.0
     remainder = []
@@ -178,50 +200,54 @@ def yaw_panels(trace, kind, records, units_per_count):
             ("mouse X counts", Panel("", "counts", [(t, [r[counts] for r in records], ".", "mouse X counts")]))]
 
 
-def curve_panels(trace, kind, records, units_per_count):
+def curve_panels(trace, kind, records, units_per_count, place):
     pos_in = field_of(trace, 3, ["posin"], "f1")
     pos_out = field_of(trace, 3, ["posout"], "f3")
     added = field_of(trace, 3, ["mouse curve added"], "f5")
     counts = field_of(trace, 3, ["y counts"], "f6")
-    t = seconds(records)
+    t = place(records)
     return [("curve position", Panel("", "curve position (0 to 1)", [
                 (t, [r[pos_in] + r[added] for r in records], "-", "asked: posIn + mouse curve added"),
                 (t, [r[pos_out] for r in records], ".", "reached: posOut")])),
             ("mouse Y counts", Panel("", "counts", [(t, [r[counts] for r in records], ".", "mouse Y counts")]))]
 
 
-def aim_panels(trace, kind, records, units_per_count):
+def aim_panels(trace, kind, records, units_per_count, place):
     runs = [r for r in records if int(r["a"]) & 0x1]
     left = [r for r in records if int(r["a"]) & 0x4]
-    t = seconds(runs)
+    t = place(runs)
     counts = [(t, [r["f1"] for r in runs], ".", "X counts"), (t, [r["f2"] for r in runs], ".", "Y counts")]
     if left:
-        counts.append((seconds(left), [0.0] * len(left), "|", "left alone (takedown)"))
+        counts.append((place(left), [0.0] * len(left), "|", "left alone (takedown)"))
     return [("mouse counts", Panel("", "counts", counts)),
             ("yaw input change", Panel("", "aimer yaw input", [(t, [r["f5"] - r["f4"] for r in runs], ".", "yaw input after - before")])),
             ("pitch change", Panel("", "aimer pitch value", [(t, [r["f7"] - r["f6"] for r in runs], ".", "pitch value after - before")]))]
 
 
-def plain_panels(trace, kind, records, units_per_count):
+def plain_panels(trace, kind, records, units_per_count, place):
     """A kind without a drawing of its own: one panel per field, whose unit the header does not give."""
-    t = seconds(records)
+    t = place(records)
+    described = trace.kinds.get(kind, ("", {}))[1]
+    names = [n for n in trace.columns if n.startswith("f") and (not described or n in described)]
     return [(label_of(trace, kind, name), Panel("", f"{label_of(trace, kind, name)} (as recorded)",
                                                 [(t, [r[name] for r in records], ".", label_of(trace, kind, name))]))
-            for name in trace.columns if name.startswith("f")]
+            for name in names]
 
 
-def record_range(trace):
-    times = [r["t_ms"] / 1000.0 for rs in trace.records.values() for r in rs]
-    return (min(times), max(times)) if times else None
+def record_range(trace, axis="time"):
+    to_x = x_axis(trace, axis)
+    places = [to_x(r["t_ms"]) for rs in trace.records.values() for r in rs]
+    return (min(places), max(places)) if places else None
 
 
-def draw(trace, out_path, units_per_count):
+def draw(trace, out_path, units_per_count, axis="time"):
     """Writes the PNG; returns the titles of the panels left out because every value in them is 0."""
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 
-    panels, left_out = panels_of(trace, units_per_count)
+    panels, left_out = panels_of(trace, units_per_count, axis)
+    to_x = x_axis(trace, axis)
     fig, axes = plt.subplots(max(1, len(panels)), 1, figsize=(11, 2.4 * max(1, len(panels)) + 0.6), sharex=True,
                              squeeze=False)
     axes = [a[0] for a in axes]
@@ -243,24 +269,24 @@ def draw(trace, out_path, units_per_count):
         # Beside the panel, never over its data.
         ax.legend(*handles, fontsize=7, loc="upper left", bbox_to_anchor=(1.06 if panel.twin_series else 1.01, 1.0),
                   frameon=False)
-    span = record_range(trace)
+    span = record_range(trace, axis)
     for ax in axes:
         for t_ms, code in trace.markers:
-            ax.axvline(t_ms / 1000.0, color="purple", lw=0.8)
-            ax.annotate(f"marker {code}", (t_ms / 1000.0, 1.0), xycoords=("data", "axes fraction"),
+            ax.axvline(to_x(t_ms), color="purple", lw=0.8)
+            ax.annotate(f"marker {code}", (to_x(t_ms), 1.0), xycoords=("data", "axes fraction"),
                         fontsize=7, color="purple", va="top")
         for t_ms, count in trace.drops:
-            ax.axvline(t_ms / 1000.0, color="red", lw=0.8, ls="--")
-            ax.annotate(f"{count} dropped", (t_ms / 1000.0, 0.0), xycoords=("data", "axes fraction"),
+            ax.axvline(to_x(t_ms), color="red", lw=0.8, ls="--")
+            ax.annotate(f"{count} dropped", (to_x(t_ms), 0.0), xycoords=("data", "axes fraction"),
                         fontsize=7, color="red", va="bottom")
         if span:
             margin = (span[1] - span[0]) * 0.01 or 0.01
             ax.set_xlim(span[0] - margin, span[1] + margin)
     if not panels:
         axes[0].set_title("no records with a value other than 0 in the trace", loc="left")
-    axes[-1].set_xlabel("time since the trace started (s)")
+    axes[-1].set_xlabel(X_AXES[axis])
     if left_out:
-        fig.text(0.01, 0.002, "left out, every value 0: " + "; ".join(left_out), fontsize=7, va="bottom")
+        fig.text(0.01, 0.002, "left out, every value 0: " + "; ".join(left_out), fontsize=7, va="bottom", wrap=True)
     fig.tight_layout(rect=(0, 0.02 if left_out else 0, 1, 1))
     fig.savefig(out_path, dpi=90, bbox_inches="tight")
     plt.close(fig)
@@ -273,6 +299,8 @@ def main(argv=None):
     parser.add_argument("-o", "--out", help="PNG to write (default: next to the trace, .png)")
     parser.add_argument("--units-per-count", type=float, default=UNITS_PER_COUNT,
                         help="rotation units per X count, Global x X x slider x 30.7655 (for the remainder)")
+    parser.add_argument("--x", choices=sorted(X_AXES), default="time",
+                        help="x axis: time, or camera updates, which run with the game's frames (default time)")
     args = parser.parse_args(argv)
     try:
         trace = read_trace(args.trace)
@@ -280,7 +308,7 @@ def main(argv=None):
         print(f"trace plot: {error}", file=sys.stderr)
         return 2
     out = args.out or os.path.splitext(args.trace)[0] + ".png"
-    left_out = draw(trace, out, args.units_per_count)
+    left_out = draw(trace, out, args.units_per_count, args.x)
     total = sum(len(r) for r in trace.records.values())
     kinds = ", ".join(f"kind {k}: {len(v)}" for k, v in sorted(trace.records.items()))
     print(f"trace: {total} records ({kinds}), {len(trace.markers)} markers, "

@@ -258,6 +258,9 @@ class TracePlot(unittest.TestCase):
                 self.assertTrue(panel.unit, panel.title)
                 self.assertEqual(bool(panel.twin_series), bool(panel.twin_unit), panel.title)
             self.assertEqual(trace_plot.record_range(trace), (10.0 / 1000, 13.0 / 1000))   # seconds
+            # Camera updates: the two GetTweakYaw records and the aim computation, counted up to each time.
+            updates = trace_plot.x_axis(trace, "updates")
+            self.assertEqual([updates(t) for t in (9.0, 10.0, 12.0, 99.0)], [0.0, 1.0, 2.0, 3.0])
 
             out = io.StringIO()
             with contextlib.redirect_stdout(out):
