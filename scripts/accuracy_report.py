@@ -128,11 +128,15 @@ def analyse(rows, cfg, ends=None):
 
     # Yaw: cumulative counts against the turned yaw; per frame degrees per count where counts arrived.
     series = {"cum_counts": [0.0], "yaw": [0.0], "ideal": [0.0], "frame_counts": [], "frame_dpc": []}
-    counts = moved = turned_abs = 0
+    counts = moved = turned_abs = reversals = 0
+    direction = 0
     for prev, r in zip(chase, chase[1:]):
         counts += r["counts_x"]
         moved += abs(r["counts_x"])
         turned_abs += abs(r["yaw"] - prev["yaw"])
+        if r["counts_x"]:
+            reversals += direction != 0 and (r["counts_x"] > 0) != (direction > 0)
+            direction = r["counts_x"]
         series["cum_counts"].append(counts)
         series["yaw"].append(r["yaw"] - base["yaw"])
         series["ideal"].append(counts * yaw_upc)
@@ -141,7 +145,7 @@ def analyse(rows, cfg, ends=None):
             series["frame_dpc"].append((r["yaw"] - prev["yaw"]) / r["counts_x"] / UNITS_PER_DEGREE *
                                        (-1.0 if cfg.invert_x else 1.0))
     drift = series["yaw"][-1] - series["ideal"][-1]
-    out["yaw"] = {"per_count": spread(series["frame_dpc"]), "counts": counts, "moved": moved,
+    out["yaw"] = {"per_count": spread(series["frame_dpc"]), "counts": counts, "moved": moved, "reversals": reversals,
                   "weighted_per_count": turned_abs / moved / UNITS_PER_DEGREE if moved else None,
                   "turned": series["yaw"][-1], "target": series["ideal"][-1], "drift": drift,
                   "whole_drift": math.trunc(drift)}
@@ -188,6 +192,8 @@ def analyse(rows, cfg, ends=None):
             pitched = (last["aim_pitch"] - before["aim_pitch"]) * cfg.aim_pitch_scale
             out["aim"] = {
                 "counts_x": cx, "counts_y": cy, "turned_deg": turned, "pitched_deg": pitched,
+                "frames_right": sum(1 for i in counted if rows[i]["counts_x"] > 0),
+                "frames_left": sum(1 for i in counted if rows[i]["counts_x"] < 0),
                 "target_yaw_deg": cx * cfg.global_ * DEGREES_PER_COUNT * cfg.aim_x * cfg.slider,
                 "target_pitch_deg": cy * cfg.global_ * DEGREES_PER_COUNT * cfg.aim_y * cfg.slider,
             }
@@ -274,6 +280,7 @@ def table(results, cfg):
     lines.append("yaw, whole script")
     row("  counts moved (sum |counts|)", lambda r: f"{r['yaw']['moved']:.0f}")
     row("  net counts (sum of counts)", lambda r: f"{r['yaw']['counts']:.0f}")
+    row("  changes of direction", lambda r: str(r["yaw"]["reversals"]))
     row("  net turn, units: turned / target", lambda r: f"{r['yaw']['turned']:.0f} / {r['yaw']['target']:.1f}")
     row("  drift (turned - target), whole units", lambda r: f"{r['yaw']['whole_drift']:+d}" if r["yaw"]["whole_drift"] else "0")
     row("  drift, units (degrees)", lambda r: f"{r['yaw']['drift']:+.2f} ({r['yaw']['drift'] / UNITS_PER_DEGREE:+.3f})")
@@ -310,6 +317,8 @@ def table(results, cfg):
     lines.append("aiming, degrees")
     row("  aim yaw: turned / target", aim_cell("turned_deg", "target_yaw_deg"))
     row("  aim pitch: moved / target", aim_cell("pitched_deg", "target_pitch_deg"))
+    row("  aim counts: net X / frames with +X, -X", lambda r: "-" if r["aim"] is None else
+        f"{r['aim']['counts_x']:+.0f} / {r['aim']['frames_right']}, {r['aim']['frames_left']}")
     return "\n".join(lines)
 
 
@@ -401,13 +410,15 @@ def save(fig, out_dir, name):
 NOTES = (
     "(drift: net turn minus target over the whole script; a raw camera keeps a fraction of one unit for the next frame)",
     "(sum |turn| / sum |counts| counts every frame's turn, also the frames an emulated stick keeps turning without counts;",
-    " a raw camera loses under one unit at each change of direction, where the kept fraction changes sign)",
+    " a raw camera loses under one unit at each change of direction, where the kept fraction changes sign:",
+    " the net turn is the exact figure)",
     "(pitch: each frame's view pitch against the previous frame's moved by the frame's counts; frames that end at",
     " an end of the curve cannot meet that and are left out)",
     "(aim target: the counts of the aim frames after the first of each aiming stretch: the frame that starts",
     " aiming takes its counts before the aimer's first update, which starts from the counts as they are then.",
     " An emulated stick turns the aim by the sign of each frame's counts, clamped to full stick, not by their size:",
-    " its direction follows how many frames go each way, so it may turn against the net counts)",
+    " its direction follows how many frames go each way (the frames with +X and -X), so it may turn against",
+    " the net counts)",
 )
 
 
