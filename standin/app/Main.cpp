@@ -20,6 +20,7 @@
 #include "LatePreHooks.h"
 #include "MouseScript.h"
 #include "Options.h"
+#include "ProtectionFaults.h"
 #include "Results.h"
 #include "StandinLog.h"
 
@@ -265,6 +266,7 @@ int Run(int argc, wchar_t** argv) {
         return ExitNoImage;
     }
     Step("image: built, %u MB of address space left", FreeAddressSpaceMb());
+    ReportUnhandledFaults();
     if (!LoadPlugins(options)) return ExitNoResults;
 
     RunState state;

@@ -8,6 +8,7 @@
 #include "EngineInternal.h"
 #include "FrameProbe.h"
 #include "HostLayout.h"
+#include "PageProtection.h"
 
 namespace standin {
 
@@ -153,6 +154,7 @@ void WriteStock(const StockEntry& entry) {
     if (entry.prologue[0]) at = EmitHex(at, entry.prologue);
     EmitJump(at, entry.implementation);
     EmitJump(entry.address + MirrorDistance, entry.address);
+    MarkExtraCode(entry.address + MirrorDistance, 5);
 }
 
 void WriteTable(uint32_t table, uint32_t fillerBase) {

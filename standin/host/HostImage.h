@@ -52,6 +52,20 @@ bool ImageBuilt();
 // Text of the last failure of BuildReferenceImage or of a breakage call ("" when none).
 const char* LastImageError();
 
+// Page protections. Once built, every host page has the protection of its reference section: code
+// (.text, 0x401000..0x1A73000) execute-read, read-only data (.rdata, the import table and the virtual
+// tables, up to 0x2340000) read-only, data (.data) read-write. The executable's own sections keep theirs.
+// A write to a read-only page or a jump into a page without execute faults, as in the game.
+bool HostProtectionsOn();
+// The protection a host address has in the reference build (PAGE_* value), 0 outside the host range.
+uint32_t ReferenceProtection(uint32_t address);
+// ".text", ".rdata", ".rdata (mirror code)" or ".data" for an address of the image's host part, else null.
+const char* ReferenceSectionName(uint32_t address);
+// Writes a word of the image as a hooking plug-in must: the page made writable (keeping execute where
+// it had it), the word stored, the protection put back, the instruction cache flushed. For tests and
+// scenarios that play "another plug-in" (one page at a time).
+void PatchHostWord(uint32_t address, uint32_t value);
+
 // Sets or clears the host's DirectInput mouse device pointer at 0x246C468 (the engine's client
 // creates the device some time after start-up).
 void SetDirectInputMouse(bool created);

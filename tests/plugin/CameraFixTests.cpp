@@ -316,3 +316,41 @@ TEST_CASE("stand-in: a hook that breaks the calling convention fails the run wit
         CHECK(run.process.output.find("calling convention broken") != std::string::npos);
     }
 }
+
+TEST_CASE("stand-in: an installer that gets the page protections wrong crashes the run, the real plug-in does not") {
+    // The host pages carry the reference build's protections (virtual tables read-only, code execute-read).
+    struct Case {
+        const wchar_t* fixture;
+        const char* fault;
+    };
+    const Case cases[] = {
+        // A slot written without VirtualProtect: in the game the table is read-only data.
+        {L"tests\\fixtures\\OrvaneBadHook4.asi", "protection fault: "},
+        // A call site patched after VirtualProtect(PAGE_READWRITE), and left so: the code page lost execute.
+        {L"tests\\fixtures\\OrvaneBadHook5.asi", "protection fault: execute of 0057A"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(WideToUtf8Text(c.fixture));
+        TempFolder folder(L"protection");
+        const ProcessResult process =
+            RunProcess(BuildFile(L"standin\\app\\OrvaneStandin.exe"),
+                       {L"--asi", BuildFile(c.fixture), L"--mouse-const", L"3,0", L"--frames", L"30", L"--results",
+                        folder.File(L"results.csv")},
+                       GameTimeoutMs);
+        INFO(process.output);
+        REQUIRE(process.started);
+        CHECK(!process.timedOut);
+        CHECK(process.exitCode == 7);
+        CHECK(process.output.find(c.fault) != std::string::npos);
+        CHECK(!FileExists(folder.File(L"results.csv")));  // the game never got to write its results
+    }
+
+    GameRun run;
+    StartGameFolder(run, "");
+    RunGame(run, {L"--mouse-const", L"3,0", L"--frames", L"60", L"--game-start-ms", L"1500", L"--frame-sleep-ms", L"4"});
+    INFO(run.Log());
+    CHECK(FindLine(run.log, "fix: installed: ") >= 0);
+    REQUIRE(!run.results.frames.empty());
+    CHECK(run.results.At(run.results.frames.size() - 1, "stock_rows") == 0);   // all eleven rows hooked
+    CHECK(run.process.output.find("protection fault") == std::string::npos);
+}
