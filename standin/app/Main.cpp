@@ -230,6 +230,7 @@ GamePlan MakeGamePlan(const StandinOptions& options, const std::vector<MouseCoun
     plan.cameraFix = options.cameraFix;
     plan.curve = options.curve;
     plan.aim = options.aim;
+    plan.strict = options.strict;
     return plan;
 }
 
@@ -244,6 +245,7 @@ int Run(int argc, wchar_t** argv) {
         std::fputs(UsageText(), stdout);
         std::fputs(CameraFixUsage(), stdout);
         std::fputs(CurveUsageText(), stdout);
+        std::fputs(StrictUsage(), stdout);
         std::fflush(stdout);
         return ExitDone;
     }
@@ -259,7 +261,7 @@ int Run(int argc, wchar_t** argv) {
         Fail("--mouse-deltas: %s", error.c_str());
         return ExitBadCommandLine;
     }
-    ConfigureLatePreHooks(options.cameraFix);
+    ConfigureLatePreHooks(options.cameraFix, options.strict.latePreHooksFrame >= 0);
     Step("memory: %u MB of address space free before the image is built", FreeAddressSpaceMb());
     if (!PrepareHostImage(options, error) || !InstallDumpScene(options, error)) {
         Fail("host image: %s", error.c_str());

@@ -135,6 +135,12 @@ bool IsValuedOption(const std::wstring& name) {
 
 }  // namespace
 
+bool ParseWholeNumber(const std::wstring& text, long long minimum, long long maximum, long long& value) {
+    return ParseLong(text, value) && value >= minimum && value <= maximum;
+}
+
+bool ParseFraction(const std::wstring& text, double& value) { return ParseDouble(text, value); }
+
 bool IsHostileTableKind(const std::string& kind) {
     return InList(kind, HostileTableKinds, sizeof(HostileTableKinds) / sizeof(HostileTableKinds[0]));
 }
@@ -268,7 +274,8 @@ bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string
             return false;
         }
         bool cameraOk = true;
-        if (i + 1 < argc && ParseCameraFixOption(name, argv[i + 1], options.cameraFix, cameraOk)) {
+        if (i + 1 < argc && (ParseCameraFixOption(name, argv[i + 1], options.cameraFix, cameraOk) ||
+                             ParseStrictOption(name, argv[i + 1], options.strict, cameraOk))) {
             if (!cameraOk) {
                 error = "bad value '" + Narrow(argv[i + 1]) + "' for " + Narrow(name) + " (see --help)";
                 return false;
@@ -399,7 +406,8 @@ bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string
             options.curveShape = Narrow(value);
             ok = options.curveShape == "monotonic" || options.curveShape == "turning" ||
                  options.curveShape == "flat" || options.curveShape == "falling" || options.curveShape == "nan-band" ||
-                 options.curveShape == "inf-band" || options.curveShape == "noise";
+                 options.curveShape == "inf-band" || options.curveShape == "noise" ||
+                 options.curveShape == "unwritten-band";
         } else if (flag(L"--game-start-after-load-ms")) {
             ok = ParseInt(value, 0, 3600000, options.gameStartAfterLoadMs);
         }

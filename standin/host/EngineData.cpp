@@ -510,6 +510,10 @@ bool BuildEngineData(const ImageOptions& options) {
         return false;
     }
     RememberTableDamageSetup(damage);
+    // A key name like "MouseX_2" carries a number: a reader that compares the index alone, or takes the
+    // number for 0, shows here.
+    At<int32_t>(MouseXNameAddress + 4) = options.mouseNameNumber;
+    At<int32_t>(MouseYNameAddress + 4) = options.mouseNameNumber;
     return true;
 }
 

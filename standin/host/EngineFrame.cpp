@@ -46,9 +46,14 @@ void AxisEvent(uint32_t input, int32_t keyIndex, int32_t keyNumber, uint32_t axi
     Slot<AxisFn>(input, SlotAxisAccumulate)(input, &Field<float>(input, axisOffset), delta);
 }
 
-// The counts of one axis as the engine reports them: one event per report, each with the key name
-// the engine keeps at nameAddress (index, number).
-void MouseEvents(uint32_t input, int counts, int reports, uint32_t nameAddress, uint32_t axisOffset, float k) {
+struct KeyName {
+    int32_t index, number;
+};
+
+KeyName ImageName(uint32_t address) { return KeyName{At<int32_t>(address), At<int32_t>(address + 4)}; }
+
+// The counts of one axis as the engine reports them: one event per report, each under the key name.
+void MouseEvents(uint32_t input, int counts, int reports, KeyName name, uint32_t axisOffset, float k) {
     if (counts == 0) return;
     const int magnitude = std::abs(counts);
     if (reports < 1) reports = 1;
@@ -58,7 +63,7 @@ void MouseEvents(uint32_t input, int counts, int reports, uint32_t nameAddress, 
     for (int i = 0; i < reports; ++i) {
         const int part = magnitude / reports + (i < magnitude % reports ? 1 : 0);
         const float delta = k * (1.25f * static_cast<float>(part) - 0.25f) * static_cast<float>(sign);
-        AxisEvent(input, At<int32_t>(nameAddress), At<int32_t>(nameAddress + 4), axisOffset, delta);
+        AxisEvent(input, name.index, name.number, axisOffset, delta);
     }
 }
 
@@ -87,8 +92,15 @@ void InputScript(uint32_t input) {
 
 void InputEvents(const FrameInput& in) {
     const uint32_t input = Engine.objects.playerInput;
-    MouseEvents(input, in.mouseX, in.mouseReports, MouseXNameAddress, InputTurn, MouseXPerCount);
-    MouseEvents(input, in.mouseY, in.mouseReports, MouseYNameAddress, InputLookUp, MouseYPerCount);
+    KeyName keyX = ImageName(MouseXNameAddress);
+    KeyName keyY = ImageName(MouseYNameAddress);
+    const bool swapped = in.mouseKeys == MouseKeys::Swapped;
+    if (in.mouseKeys == MouseKeys::OtherNumber) {
+        ++keyX.number;
+        ++keyY.number;
+    }
+    MouseEvents(input, in.mouseX, in.mouseReports, keyX, swapped ? InputLookUp : InputTurn, MouseXPerCount);
+    MouseEvents(input, in.mouseY, in.mouseReports, keyY, swapped ? InputTurn : InputLookUp, MouseYPerCount);
     Field<float>(input, InputRightStickX) = in.stickX;
     Field<float>(input, InputRightStickY) = in.stickY;
     uint32_t& bools = Field<uint32_t>(input, InputBools);

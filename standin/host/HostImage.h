@@ -25,6 +25,7 @@ enum class CurveShape : int {
     NanBand = 4,       // the camera offset's Z is NaN there
     InfiniteBand = 5,  // the camera offset's Z is -infinity there (the view pitch jumps to straight up)
     Noise = 6,         // no band: the camera offset's Z is a hash of t, -400..400 (a non-monotonic mess)
+    UnwrittenBand = 7, // as Monotonic, but there both curve functions leave the caller's result floats unwritten
 };
 
 struct ImageOptions {
@@ -36,6 +37,7 @@ struct ImageOptions {
     float sensitivitySlider = 1.0f;             // the game's own mouse slider (player controller +0x6EC)
     uint32_t inputBools = 0;                    // player input +0xEC: 0x1 gamepad, 0x2 invert Y, 0x4 invert X
     bool directInputMouse = false;              // write the DirectInput mouse pointer (0x246C468) at build time
+    int32_t mouseNameNumber = 0;                // FName number of the MouseX / MouseY constants (0x243B2CC / D4)
     // Aiming scenarios (AimScenarios.cpp). Name order: "Update", "ZBHijackAimer", "DLC1HijackAimer",
     // "ZBMovementType_Tobrin_Takedown".
     int32_t aimNameAt[4] = {-1, -1, -1, -1};    // put that name at this GNames index, null entries before it; -1: as usual
@@ -146,10 +148,16 @@ enum class Takedown : int { None = 0, Direct = 1, Nested = 2, Chain4 = 3, Chain5
 // "ZBHIJACKAIMER"; each on an aimer object of its own (the case function on the ZB aimer).
 enum class AimTarget : int { Aimer = 0, NumberedClass = 1, CaseFunction = 2, CaseClass = 3 };
 
+// Which keys the mouse counts arrive under: Own (MouseX on aTurn, MouseY on aLookUp), Swapped (the user
+// bound MouseX to aLookUp and MouseY to aTurn), OtherNumber (on their own axes, but under a key that has
+// the mouse name's index and another FName number: not the mouse).
+enum class MouseKeys : int { Own = 0, Swapped = 1, OtherNumber = 2 };
+
 struct FrameInput {
     int mouseX = 0;              // mouse counts of this frame (DirectInput sign: +X right, +Y towards the user)
     int mouseY = 0;
     int mouseReports = 1;        // split the counts into this many axis events per axis (1..16)
+    MouseKeys mouseKeys = MouseKeys::Own;
     float stickX = 0.0f;         // gamepad right stick, -1..1, fed to aTurn / aLookUp as gamepad events
     float stickY = 0.0f;
     float dt = 1.0f / 60.0f;     // frame time in seconds
@@ -165,6 +173,7 @@ struct FrameInput {
     bool kismetYaw = false;           // +0x154 returns kismetYawValue instead of the yaw passed in
     int32_t kismetYawValue = 0;
     bool obstruction = false;         // +0x19C reports a rotation speed that turns the yaw
+    bool obstructionNull = false;     // +0x19C returns null (no result this frame)
     // Aiming: run the aimer's script function "Update" (Locals' first float = dt).
     bool aiming = false;
     int aimer = 0;                    // 0 ZBHijackAimer, 1 DLC1HijackAimer

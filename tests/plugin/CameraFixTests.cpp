@@ -1,6 +1,7 @@
 // The raw camera end to end: the real plug-in in the stand-in game, every hook called by the engine
 // through its slot and checked for its calling convention. Expected yaw is computed here from the
 // results file with the camera's yaw rule written out in the test.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -353,4 +354,140 @@ TEST_CASE("stand-in: an installer that gets the page protections wrong crashes t
     REQUIRE(!run.results.frames.empty());
     CHECK(run.results.At(run.results.frames.size() - 1, "stock_rows") == 0);   // all eleven rows hooked
     CHECK(run.process.output.find("protection fault") == std::string::npos);
+}
+
+namespace {
+
+// Frames from the first one with all eleven rows hooked: whether each frame's X counts were taken (aTurn
+// left as it was), and the yaw each frame must add for them, checked against the hook's output.
+struct TakenFrames {
+    int mouseFrames = 0;
+    int takenFrames = 0;
+};
+
+TakenFrames CheckRawYaw(const Results& r, size_t first, double unitsPerCount) {
+    TakenFrames seen;
+    YawModel model;
+    model.unitsPerCount = unitsPerCount;
+    for (size_t i = first; i < r.frames.size(); ++i) {
+        CAPTURE(i);
+        const int counts = static_cast<int>(r.At(i, "counts_x"));
+        const bool taken = counts != 0 && r.At(i, "aturn_events") == 0.0;
+        seen.mouseFrames += counts != 0 ? 1 : 0;
+        seen.takenFrames += taken ? 1 : 0;
+        CheckYawAdded(r, i, model.Apply(taken ? counts : 0));
+    }
+    return seen;
+}
+
+}  // namespace
+
+TEST_CASE("raw camera: a mouse event is told by its key's index and number, and by its axis") {
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> args;
+        bool mouse;   // the events are the mouse's own and must be taken
+    };
+    const Case cases[] = {
+        // A reader that takes the key's number for 0 leaves these on the stock path.
+        {"mouse key names with FName number 3", {L"--mouse-name-number", L"3"}, true},
+        // A reader that goes by the key name alone, or by the axis alone, takes these.
+        {"MouseX bound to aLookUp, MouseY to aTurn", {L"--mouse-keys", L"swapped"}, false},
+        // A reader that compares the name index alone takes these.
+        {"a key with the mouse name's index and another number", {L"--mouse-keys", L"other-number"}, false},
+        {"the same beside numbered mouse names", {L"--mouse-name-number", L"3", L"--mouse-keys", L"other-number"}, false},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.what));
+        GameRun run;
+        StartGameFolder(run, "");
+        std::vector<std::wstring> args = {L"--mouse-const", L"3,2", L"--frames", L"40", L"--wait-for-hooks-ms",
+                                          L"120000", L"--frame-sleep-ms", L"4"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        RunGame(run, args);
+        INFO(run.Log());
+        const Results& r = run.results;
+        REQUIRE(r.frames.size() == 40);
+        CHECK(r.summary.at("convention_faults") == "0");
+        const size_t first = FirstHookedFrame(r);
+        REQUIRE(first < 10);
+        const TakenFrames seen = CheckRawYaw(r, first, RotationUnitsPerBaseCount);
+        for (size_t i = first; i < r.frames.size(); ++i) {
+            CAPTURE(i);
+            if (c.mouse) continue;
+            // Not the mouse: every event reaches its axis, whatever the camera's state.
+            CHECK(r.At(i, "aturn_events") != 0.0);
+            CHECK(r.At(i, "alookup_events") != 0.0);
+        }
+        if (c.mouse) CHECK(seen.takenFrames >= seen.mouseFrames * 9 / 10);
+        else CHECK(seen.takenFrames == 0);
+    }
+}
+
+TEST_CASE("raw camera: the yaw of a count does not depend on the frame time") {
+    // Frame times that change from frame to frame: a hook that scaled the counts by the frame time, or by
+    // a frame time it assumed, would turn the camera by other amounts here.
+    GameRun run;
+    StartGameFolder(run, "");
+    std::vector<std::pair<int, int>> script(90, {0, 0});
+    for (int i = 0; i < 90; ++i) script[i] = {i % 4 == 0 ? 0 : 1 + i % 7, 0};
+    REQUIRE(WriteWholeFile(run.File(L"mouse.txt"), MouseScript(script)));
+    RunGame(run, {L"--mouse", run.File(L"mouse.txt"), L"--dt-jitter", L"7:0.6", L"--wait-for-hooks-ms", L"120000",
+                  L"--frame-sleep-ms", L"4"});
+    INFO(run.Log());
+    const Results& r = run.results;
+    REQUIRE(r.frames.size() == 90);
+    double shortest = 1.0, longest = 0.0;
+    for (size_t i = 0; i < r.frames.size(); ++i) {
+        shortest = std::min(shortest, r.At(i, "dt"));
+        longest = std::max(longest, r.At(i, "dt"));
+    }
+    CHECK(shortest < 0.8 / 60.0);
+    CHECK(longest > 1.2 / 60.0);
+    const size_t first = FirstHookedFrame(r);
+    REQUIRE(first < 10);
+    const TakenFrames seen = CheckRawYaw(r, first, RotationUnitsPerBaseCount);
+    CHECK(seen.takenFrames >= seen.mouseFrames * 9 / 10);
+}
+
+TEST_CASE("automatic moves: an obstruction function that returns null gets null back") {
+    // AvoidWalls=0: the hook clears the result it is given. A hook that writes through a null result
+    // faults on the game thread, which ends the run without results.
+    GameRun run;
+    StartGameFolder(run, "[AutoCamera]\r\nAvoidWalls=0\r\n");
+    RunGame(run, {L"--mouse-const", L"1,0", L"--frames", L"40", L"--auto", L"obstruction", L"--obstruction-null",
+                  L"10:29", L"--wait-for-hooks-ms", L"120000", L"--frame-sleep-ms", L"4"});
+    INFO(run.Log());
+    const Results& r = run.results;
+    REQUIRE(r.frames.size() == 40);
+    CHECK(r.summary.at("convention_faults") == "0");
+    const size_t first = FirstHookedFrame(r);
+    REQUIRE(first < 10);
+    for (size_t i = first; i < r.frames.size(); ++i) {
+        CAPTURE(i);
+        CHECK(r.At(i, "obstruction_yaw_rate") == 0);
+        CHECK(r.At(i, "obstruction_pitch_rate") == 0);
+    }
+}
+
+TEST_CASE("installer in the game: another plug-in that wraps two hooked slots at a stated frame") {
+    // Before frame 20 "another plug-in" puts forwarders into the GetTweakYaw and axis slots, which then
+    // lead to this plug-in's hooks. A plug-in that restores "its" slots, or whose hooks expect to be
+    // called by the engine itself, loses the other plug-in or the mouse here.
+    GameRun run;
+    StartGameFolder(run, "");
+    RunGame(run, {L"--mouse-const", L"3,0", L"--frames", L"50", L"--prehook-late-slot", L"0x13C",
+                  L"--prehook-late-slot", L"0x148", L"--prehook-late-frame", L"20", L"--wait-for-hooks-ms", L"120000",
+                  L"--frame-sleep-ms", L"4"});
+    INFO(run.Log());
+    const Results& r = run.results;
+    REQUIRE(r.frames.size() == 50);
+    CHECK(FindLine(run.log, "fix: installed: ") >= 0);
+    CHECK(r.summary.at("convention_faults") == "0");
+    // One GetTweakYaw and one mouse event per frame from frame 20 on went through the forwarders.
+    CHECK(r.summary.at("foreign_forwarder_calls") == "60");
+    const size_t first = FirstHookedFrame(r);
+    REQUIRE(first < 10);
+    const TakenFrames seen = CheckRawYaw(r, first, RotationUnitsPerBaseCount);
+    CHECK(seen.takenFrames >= seen.mouseFrames * 9 / 10);
 }
