@@ -107,6 +107,7 @@ void KeepCameraFixSettings(const CameraFixOptions& options) {
 void KeepFrameSettings(const StandinOptions& options) {
     FrameTemplate.mouseReports = options.mouseReports;
     FrameTemplate.mouseKeys = static_cast<standin::MouseKeys>(options.strict.mouseKeys);
+    FrameTemplate.chaseWhileAiming = options.strict.aimWithCamera;
     FrameTemplate.aimer = options.aimVariant;
     FrameTemplate.stickX = static_cast<float>(options.stickX);
     FrameTemplate.stickY = static_cast<float>(options.stickY);
@@ -131,6 +132,7 @@ bool PrepareHostImage(const StandinOptions& options, std::string& error) {
     image.sensitivitySlider = static_cast<float>(options.slider);
     image.inputBools = static_cast<uint32_t>(options.inputBools);
     image.mouseNameNumber = options.strict.mouseNameNumber;
+    image.extraChaseCameras = options.strict.extraCameras;
     ApplyAimImageOptions(options.aim, image);
     if (!standin::BuildReferenceImage(image)) {
         error = standin::LastImageError();
@@ -168,7 +170,7 @@ void RunEngineFrame(const FramePlan& plan) {
         extras.deltaYCount = static_cast<int>(DeltasY[frame].size());
     }
     input.extras = &extras;
-    input.camera = plan.curve.camera;
+    input.camera = plan.extraCamera >= 0 ? plan.extraCamera : plan.curve.camera;
     input.curveSetsChaseBits = plan.curve.stockSetsBits;
     BeginCurveFrame(plan.curve);
     ApplyAimFrame(plan, input);

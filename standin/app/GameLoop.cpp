@@ -39,6 +39,7 @@ DWORD WINAPI GameThreadMain(void*) {
         step.counts = CountsForFrame(Plan.script, Plan.constant, Plan.constantCounts, frame);
         step.dt = StrictFrameDt(Plan.strict, Plan.dt, frame);
         step.obstructionNull = InStrictRanges(Plan.strict.obstructionNull, frame);
+        step.extraCamera = StrictExtraCamera(Plan.strict, frame);
         step.takedown = InRanges(Plan.takedownRanges, frame);
         step.aim = step.takedown || InRanges(Plan.aimRanges, frame);
         step.aimVariant = Plan.aimVariant;

@@ -51,6 +51,12 @@ bool ParseStrictOption(const std::wstring& name, const std::wstring& value, Stri
              ParseFraction(value.substr(cut + 1), fraction) && fraction >= 0.0 && fraction < 1.0;
         options.dtJitterSeed = static_cast<unsigned>(number);
         options.dtJitter = fraction;
+    } else if (name == L"--extra-cameras") {
+        ok = ParseWholeNumber(value, 0, 14, number);
+        options.extraCameras = static_cast<int>(number);
+    } else if (name == L"--aim-with-camera") {
+        ok = value == L"0" || value == L"1";
+        options.aimWithCamera = value == L"1";
     } else if (name == L"--prehook-late-frame") {
         ok = ParseWholeNumber(value, 0, 10000000, number);
         options.latePreHooksFrame = static_cast<int>(number);
@@ -73,6 +79,11 @@ double StrictFrameDt(const StrictOptions& options, double dt, long long frame) {
     return dt * (1.0 + options.dtJitter * u);
 }
 
+int StrictExtraCamera(const StrictOptions& options, long long frame) {
+    if (options.extraCameras <= 0 || frame % 2 == 0) return -1;
+    return 2 + static_cast<int>((frame / 2) % options.extraCameras);
+}
+
 const char* StrictUsage() {
     return "\n"
            "Strictness (what the game does and a plug-in must live with):\n"
@@ -85,6 +96,9 @@ const char* StrictUsage() {
            "                            their result floats unwritten\n"
            "  --dt-jitter SEED:F        each frame's dt is dt x (1 + F x u), u in -1..1 from the seed (0 <= F < 1);\n"
            "                            the dt results column shows it\n"
+           "  --extra-cameras N         N more chase cameras (0..14): odd frames update them in turn, even\n"
+           "                            frames camera 0 (more objects need a camera slot than a plug-in may keep)\n"
+           "  --aim-with-camera 0|1     aim frames also run the chase camera's update, right after the aimer\n"
            "  --prehook-late-frame F    apply --prehook-late-slot / --prehook-late-callsite on the game thread\n"
            "                            right before frame F, instead of at the plug-in's performance-counter call\n"
            "Exit code 7: a fault on a host page (a write to read-only data, code run without execute).\n";

@@ -30,7 +30,9 @@ constexpr float FollowBehindDelay = 0.5f;   // seconds without X input before th
 constexpr float FollowBehindRate = 3000.0f; // rotation units per second
 constexpr double UnitsPerRadian = 10430.378350470453;
 
-double ViewPitch[2] = {0.0, 0.0};           // per chase camera, as last placed
+double ViewPitch[2 + MaxExtraChaseCameras] = {};   // per chase camera index, as last placed
+
+int CameraIndex(int camera) { return camera >= 0 && camera < 2 + Engine.extraCameraCount ? camera : 0; }
 
 // The function the object's table holds at offset, called through the convention-checking thunk.
 template <class F>
@@ -136,7 +138,7 @@ int32_t AddDelta(int32_t yaw, float delta) {
 }
 
 void ChaseCameraUpdate(int index, const FrameInput& in) {
-    const uint32_t camera = Engine.objects.chaseCamera[index];
+    const uint32_t camera = ChaseCameraObject(index);
     const uint32_t settings = Field<uint32_t>(camera, CamSettings);
     const float dt = in.dt;
     uint32_t& flags = Field<uint32_t>(camera, CamChaseFlags);
@@ -196,13 +198,13 @@ void EngineFrame(const FrameInput& in) {
     Probe = FrameProbe{};
     InputEvents(in);
     if (in.aiming) AimingFrame(in);
-    else if (in.chaseCamera) ChaseCameraUpdate(in.camera == 1 ? 1 : 0, in);
+    if ((!in.aiming || in.chaseWhileAiming) && in.chaseCamera) ChaseCameraUpdate(CameraIndex(in.camera), in);
     if (in.otherScript) {
         RunScriptFunction(ScriptPath::CallFunction, Engine.objects.chaseCamera[0], Engine.otherUpdateFunction, in.dt, 0);
         RunScriptFunction(ScriptPath::ProcessEvent, Engine.objects.playerController, Engine.tickFunction, in.dt, 0);
     }
     const uint32_t input = Engine.objects.playerInput;
-    const uint32_t camera0 = Engine.objects.chaseCamera[in.camera == 1 ? 1 : 0];
+    const uint32_t camera0 = ChaseCameraObject(in.camera);
     const uint32_t settings0 = Field<uint32_t>(camera0, CamSettings);
     Probe.settingsFlags = settings0 ? Field<uint32_t>(settings0, SetFlags) : 0;
     Probe.chaseFlags = Field<uint32_t>(camera0, CamChaseFlags);
@@ -243,14 +245,20 @@ void PresetCameraFlags(int camera, uint32_t chaseFlags, uint32_t settingsFlags) 
 
 double CameraViewPitchAt(int camera, float position) {
     if (!ImageBuilt()) return 0.0;
-    return PlaceCamera(Engine.objects.chaseCamera[camera == 1 ? 1 : 0], position);
+    return PlaceCamera(ChaseCameraObject(camera), position);
+}
+
+uint32_t ChaseCameraObject(int index) {
+    if (index == 1) return Engine.objects.chaseCamera[1];
+    if (index >= 2 && index < 2 + Engine.extraCameraCount) return Engine.extraCameras[index - 2];
+    return Engine.objects.chaseCamera[0];
 }
 
 EngineState ReadEngineState(int camera, int aimer) {
     EngineState s{};
     if (!ImageBuilt()) return s;
-    const int c = camera == 1 ? 1 : 0;
-    const uint32_t cam = Engine.objects.chaseCamera[c];
+    const int c = CameraIndex(camera);
+    const uint32_t cam = ChaseCameraObject(c);
     const uint32_t aim = Engine.objects.aimer[aimer == 1 ? 1 : 0];
     s.frames = Engine.frames;
     s.cameraYaw = Field<int32_t>(cam, CamYaw);

@@ -28,6 +28,8 @@ enum class CurveShape : int {
     UnwrittenBand = 7, // as Monotonic, but there both curve functions leave the caller's result floats unwritten
 };
 
+constexpr int MaxExtraChaseCameras = 14;
+
 struct ImageOptions {
     CurveShape curve = CurveShape::Monotonic;   // shape of the chase cameras' curve of placements
     int paddingNames = 2600;                    // generated GNames entries (at least 1100; 2100+ for UnreadableNamesPage)
@@ -38,6 +40,7 @@ struct ImageOptions {
     uint32_t inputBools = 0;                    // player input +0xEC: 0x1 gamepad, 0x2 invert Y, 0x4 invert X
     bool directInputMouse = false;              // write the DirectInput mouse pointer (0x246C468) at build time
     int32_t mouseNameNumber = 0;                // FName number of the MouseX / MouseY constants (0x243B2CC / D4)
+    int extraChaseCameras = 0;                  // more chase cameras (0..MaxExtraChaseCameras): FrameInput::camera 2, 3, ...
     // Aiming scenarios (AimScenarios.cpp). Name order: "Update", "ZBHijackAimer", "DLC1HijackAimer",
     // "ZBMovementType_Tobrin_Takedown".
     int32_t aimNameAt[4] = {-1, -1, -1, -1};    // put that name at this GNames index, null entries before it; -1: as usual
@@ -161,8 +164,9 @@ struct FrameInput {
     float stickX = 0.0f;         // gamepad right stick, -1..1, fed to aTurn / aLookUp as gamepad events
     float stickY = 0.0f;
     float dt = 1.0f / 60.0f;     // frame time in seconds
-    int camera = 0;              // which chase camera updates this frame (0 or 1)
+    int camera = 0;              // which chase camera updates this frame (0, 1, or 2.. for the extra cameras)
     bool chaseCamera = true;     // run the chase camera's update (not while aiming: the aimer's camera is up)
+    bool chaseWhileAiming = false;  // in an aim frame, the chase camera updates too, right after the aimer
     // Automatic camera behaviour of the stock game:
     bool playerMoving = false;        // sets the tilt bits (m_settings +0xA4 0xC0) and lets follow-behind act
     int32_t playerHeading = 0;        // heading follow-behind swings towards, rotation units

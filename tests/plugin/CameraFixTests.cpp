@@ -491,3 +491,74 @@ TEST_CASE("installer in the game: another plug-in that wraps two hooked slots at
     const TakenFrames seen = CheckRawYaw(r, first, RotationUnitsPerBaseCount);
     CHECK(seen.takenFrames >= seen.mouseFrames * 9 / 10);
 }
+
+TEST_CASE("raw camera: nine chase cameras share eight count slots; the busy one keeps its counts") {
+    // Camera 0 updates in even frames, eight more cameras in turn in odd frames: nine objects for eight
+    // slots. The least recently seen slot goes, so camera 0 keeps its slot and gets every count; the
+    // others always come back to a new slot and start from the current sums. An eviction that picks the
+    // wrong slot loses camera 0's counts; a reused slot without a new baseline turns another camera by
+    // counts it never saw.
+    GameRun run;
+    StartGameFolder(run, "");
+    RunGame(run, {L"--mouse-const", L"3,0", L"--frames", L"100", L"--extra-cameras", L"8", L"--wait-for-hooks-ms",
+                  L"120000", L"--frame-sleep-ms", L"4"});
+    INFO(run.Log());
+    const Results& r = run.results;
+    REQUIRE(r.frames.size() == 100);
+    CHECK(r.summary.at("convention_faults") == "0");
+    const size_t first = FirstHookedFrame(r);
+    REQUIRE(first < 10);
+    const Timing time{r};
+    YawModel model;
+    model.unitsPerCount = RotationUnitsPerBaseCount;
+    long long pending = 0;          // counts taken since camera 0's last update
+    size_t lastCamera0 = r.frames.size();
+    int camera0Checked = 0;
+    for (size_t i = first; i < r.frames.size(); ++i) {
+        CAPTURE(i);
+        const int camera = static_cast<int>(r.At(i, "camera"));
+        CHECK(camera == (i % 2 == 0 ? 0 : 2 + static_cast<int>((i / 2) % 8)));
+        if (r.At(i, "aturn_events") == 0.0) pending += static_cast<long long>(r.At(i, "counts_x"));
+        const double added = r.At(i, "tweak_yaw_out") - r.At(i, "tweak_yaw_stock");
+        if (camera != 0) {
+            // Always a fresh slot (evicted, or unseen for 0.25 s): nothing to apply.
+            CHECK(added == 0.0);
+            continue;
+        }
+        const bool known = lastCamera0 < r.frames.size();
+        if (known && time.SurelyWithin(lastCamera0, i, 250.0)) {
+            CheckYawAdded(r, i, model.Apply(pending));
+            ++camera0Checked;
+        } else if (known && time.SurelyBeyond(lastCamera0, i, 250.0)) {
+            CHECK(added == 0.0);   // a new baseline after 0.25 s: the pending counts are dropped
+            model.remainder = 0.0;
+        } else {
+            model.remainder = 0.0;  // the first update, or too close to 0.25 s to tell: start the model afresh
+        }
+        pending = 0;
+        lastCamera0 = i;
+    }
+    CHECK(camera0Checked > 20);
+}
+
+TEST_CASE("raw camera: the aimer and the chase camera in the same frame each get the frame's counts") {
+    // The aimer runs first; a plug-in that shares one count baseline between them, or that leaves the
+    // chase camera alone in aim frames, turns the chase camera by less here.
+    GameRun run;
+    StartGameFolder(run, "");
+    RunGame(run, {L"--mouse-const", L"3,0", L"--frames", L"60", L"--aim-frames", L"20:45", L"--aim-with-camera",
+                  L"1", L"--wait-for-hooks-ms", L"120000", L"--frame-sleep-ms", L"4"});
+    INFO(run.Log());
+    const Results& r = run.results;
+    REQUIRE(r.frames.size() == 60);
+    CHECK(r.summary.at("convention_faults") == "0");
+    const size_t first = FirstHookedFrame(r);
+    REQUIRE(first < 10);
+    for (size_t i = 20; i <= 45; ++i) {
+        CAPTURE(i);
+        CHECK(r.At(i, "aim") == 1);
+        CHECK(r.At(i, "camera_updated") == 1);
+    }
+    const TakenFrames seen = CheckRawYaw(r, first, RotationUnitsPerBaseCount);
+    CHECK(seen.takenFrames >= seen.mouseFrames * 9 / 10);
+}
