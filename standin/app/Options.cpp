@@ -246,7 +246,8 @@ const char* UsageText() {
         "  --results FILE            write the summary and per-frame camera values as CSV\n"
         "  --verbose                 log each step to stdout\n"
         "  --help                    this text\n"
-        "Exit codes: 0 done, 2 bad command line, 3 the image could not be built, 4 results not written.\n";
+        "Exit codes: 0 done, 2 bad command line, 3 the image could not be built, 4 results not written,\n"
+        "6 no game window, 7 a fault on a host page (see the strictness options).\n";
 }
 
 bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string& error) {
