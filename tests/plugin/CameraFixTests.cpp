@@ -380,6 +380,20 @@ TakenFrames CheckRawYaw(const Results& r, size_t first, double unitsPerCount) {
     return seen;
 }
 
+// Runs the plug-in with its hooks in place before the first frame: the game waits for them.
+// Returns the first frame with all eleven rows hooked.
+size_t RunHooked(GameRun& run, std::vector<std::wstring> args, size_t frames) {
+    args.insert(args.end(), {L"--frames", std::to_wstring(frames), L"--wait-for-hooks-ms", L"120000",
+                             L"--frame-sleep-ms", L"4"});
+    RunGame(run, args);
+    INFO(run.Log());
+    REQUIRE(run.results.frames.size() == frames);
+    CHECK(run.results.summary.at("convention_faults") == "0");
+    const size_t first = FirstHookedFrame(run.results);
+    REQUIRE(first < 10);
+    return first;
+}
+
 }  // namespace
 
 TEST_CASE("raw camera: a mouse event is told by its key's index and number, and by its axis") {
@@ -401,16 +415,11 @@ TEST_CASE("raw camera: a mouse event is told by its key's index and number, and 
         CAPTURE(std::string(c.what));
         GameRun run;
         StartGameFolder(run, "");
-        std::vector<std::wstring> args = {L"--mouse-const", L"3,2", L"--frames", L"40", L"--wait-for-hooks-ms",
-                                          L"120000", L"--frame-sleep-ms", L"4"};
+        std::vector<std::wstring> args = {L"--mouse-const", L"3,2"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        RunGame(run, args);
+        const size_t first = RunHooked(run, args, 40);
         INFO(run.Log());
         const Results& r = run.results;
-        REQUIRE(r.frames.size() == 40);
-        CHECK(r.summary.at("convention_faults") == "0");
-        const size_t first = FirstHookedFrame(r);
-        REQUIRE(first < 10);
         const TakenFrames seen = CheckRawYaw(r, first, RotationUnitsPerBaseCount);
         for (size_t i = first; i < r.frames.size(); ++i) {
             CAPTURE(i);
@@ -432,11 +441,9 @@ TEST_CASE("raw camera: the yaw of a count does not depend on the frame time") {
     std::vector<std::pair<int, int>> script(90, {0, 0});
     for (int i = 0; i < 90; ++i) script[i] = {i % 4 == 0 ? 0 : 1 + i % 7, 0};
     REQUIRE(WriteWholeFile(run.File(L"mouse.txt"), MouseScript(script)));
-    RunGame(run, {L"--mouse", run.File(L"mouse.txt"), L"--dt-jitter", L"7:0.6", L"--wait-for-hooks-ms", L"120000",
-                  L"--frame-sleep-ms", L"4"});
+    const size_t first = RunHooked(run, {L"--mouse", run.File(L"mouse.txt"), L"--dt-jitter", L"7:0.6"}, 90);
     INFO(run.Log());
     const Results& r = run.results;
-    REQUIRE(r.frames.size() == 90);
     double shortest = 1.0, longest = 0.0;
     for (size_t i = 0; i < r.frames.size(); ++i) {
         shortest = std::min(shortest, r.At(i, "dt"));
@@ -444,8 +451,6 @@ TEST_CASE("raw camera: the yaw of a count does not depend on the frame time") {
     }
     CHECK(shortest < 0.8 / 60.0);
     CHECK(longest > 1.2 / 60.0);
-    const size_t first = FirstHookedFrame(r);
-    REQUIRE(first < 10);
     const TakenFrames seen = CheckRawYaw(r, first, RotationUnitsPerBaseCount);
     CHECK(seen.takenFrames >= seen.mouseFrames * 9 / 10);
 }
@@ -455,14 +460,10 @@ TEST_CASE("automatic moves: an obstruction function that returns null gets null 
     // faults on the game thread, which ends the run without results.
     GameRun run;
     StartGameFolder(run, "[AutoCamera]\r\nAvoidWalls=0\r\n");
-    RunGame(run, {L"--mouse-const", L"1,0", L"--frames", L"40", L"--auto", L"obstruction", L"--obstruction-null",
-                  L"10:29", L"--wait-for-hooks-ms", L"120000", L"--frame-sleep-ms", L"4"});
+    const size_t first =
+        RunHooked(run, {L"--mouse-const", L"1,0", L"--auto", L"obstruction", L"--obstruction-null", L"10:29"}, 40);
     INFO(run.Log());
     const Results& r = run.results;
-    REQUIRE(r.frames.size() == 40);
-    CHECK(r.summary.at("convention_faults") == "0");
-    const size_t first = FirstHookedFrame(r);
-    REQUIRE(first < 10);
     for (size_t i = first; i < r.frames.size(); ++i) {
         CAPTURE(i);
         CHECK(r.At(i, "obstruction_yaw_rate") == 0);
@@ -476,18 +477,15 @@ TEST_CASE("installer in the game: another plug-in that wraps two hooked slots at
     // called by the engine itself, loses the other plug-in or the mouse here.
     GameRun run;
     StartGameFolder(run, "");
-    RunGame(run, {L"--mouse-const", L"3,0", L"--frames", L"50", L"--prehook-late-slot", L"0x13C",
-                  L"--prehook-late-slot", L"0x148", L"--prehook-late-frame", L"20", L"--wait-for-hooks-ms", L"120000",
-                  L"--frame-sleep-ms", L"4"});
+    const size_t first = RunHooked(run,
+                                   {L"--mouse-const", L"3,0", L"--prehook-late-slot", L"0x13C", L"--prehook-late-slot",
+                                    L"0x148", L"--prehook-late-frame", L"20"},
+                                   50);
     INFO(run.Log());
     const Results& r = run.results;
-    REQUIRE(r.frames.size() == 50);
     CHECK(FindLine(run.log, "fix: installed: ") >= 0);
-    CHECK(r.summary.at("convention_faults") == "0");
     // One GetTweakYaw and one mouse event per frame from frame 20 on went through the forwarders.
     CHECK(r.summary.at("foreign_forwarder_calls") == "60");
-    const size_t first = FirstHookedFrame(r);
-    REQUIRE(first < 10);
     const TakenFrames seen = CheckRawYaw(r, first, RotationUnitsPerBaseCount);
     CHECK(seen.takenFrames >= seen.mouseFrames * 9 / 10);
 }
@@ -500,14 +498,9 @@ TEST_CASE("raw camera: nine chase cameras share eight count slots; the busy one 
     // counts it never saw.
     GameRun run;
     StartGameFolder(run, "");
-    RunGame(run, {L"--mouse-const", L"3,0", L"--frames", L"100", L"--extra-cameras", L"8", L"--wait-for-hooks-ms",
-                  L"120000", L"--frame-sleep-ms", L"4"});
+    const size_t first = RunHooked(run, {L"--mouse-const", L"3,0", L"--extra-cameras", L"8"}, 100);
     INFO(run.Log());
     const Results& r = run.results;
-    REQUIRE(r.frames.size() == 100);
-    CHECK(r.summary.at("convention_faults") == "0");
-    const size_t first = FirstHookedFrame(r);
-    REQUIRE(first < 10);
     const Timing time{r};
     YawModel model;
     model.unitsPerCount = RotationUnitsPerBaseCount;
@@ -546,14 +539,10 @@ TEST_CASE("raw camera: the aimer and the chase camera in the same frame each get
     // chase camera alone in aim frames, turns the chase camera by less here.
     GameRun run;
     StartGameFolder(run, "");
-    RunGame(run, {L"--mouse-const", L"3,0", L"--frames", L"60", L"--aim-frames", L"20:45", L"--aim-with-camera",
-                  L"1", L"--wait-for-hooks-ms", L"120000", L"--frame-sleep-ms", L"4"});
+    const size_t first =
+        RunHooked(run, {L"--mouse-const", L"3,0", L"--aim-frames", L"20:45", L"--aim-with-camera", L"1"}, 60);
     INFO(run.Log());
     const Results& r = run.results;
-    REQUIRE(r.frames.size() == 60);
-    CHECK(r.summary.at("convention_faults") == "0");
-    const size_t first = FirstHookedFrame(r);
-    REQUIRE(first < 10);
     for (size_t i = 20; i <= 45; ++i) {
         CAPTURE(i);
         CHECK(r.At(i, "aim") == 1);
