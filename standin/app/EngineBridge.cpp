@@ -44,6 +44,7 @@ standin::CurveShape ShapeByName(const std::string& name) {
     if (name == "nan-band") return standin::CurveShape::NanBand;
     if (name == "inf-band") return standin::CurveShape::InfiniteBand;
     if (name == "noise") return standin::CurveShape::Noise;
+    if (name == "unwritten-band") return standin::CurveShape::UnwrittenBand;
     return standin::CurveShape::Monotonic;
 }
 
@@ -105,6 +106,8 @@ void KeepCameraFixSettings(const CameraFixOptions& options) {
 
 void KeepFrameSettings(const StandinOptions& options) {
     FrameTemplate.mouseReports = options.mouseReports;
+    FrameTemplate.mouseKeys = static_cast<standin::MouseKeys>(options.strict.mouseKeys);
+    FrameTemplate.chaseWhileAiming = options.strict.aimWithCamera;
     FrameTemplate.aimer = options.aimVariant;
     FrameTemplate.stickX = static_cast<float>(options.stickX);
     FrameTemplate.stickY = static_cast<float>(options.stickY);
@@ -128,6 +131,8 @@ bool PrepareHostImage(const StandinOptions& options, std::string& error) {
     image.wideAimNames = options.wideAimNames;
     image.sensitivitySlider = static_cast<float>(options.slider);
     image.inputBools = static_cast<uint32_t>(options.inputBools);
+    image.mouseNameNumber = options.strict.mouseNameNumber;
+    image.extraChaseCameras = options.strict.extraCameras;
     ApplyAimImageOptions(options.aim, image);
     if (!standin::BuildReferenceImage(image)) {
         error = standin::LastImageError();
@@ -153,6 +158,7 @@ void RunEngineFrame(const FramePlan& plan) {
     input.aimBothPaths = plan.aim;
     input.takedown = plan.takedown ? standin::Takedown::Direct : standin::Takedown::None;
     input.chaseCamera = !plan.noCamera;
+    input.obstructionNull = plan.obstructionNull;
     standin::FrameExtras extras = ExtrasTemplate;
     const size_t frame = static_cast<size_t>(plan.frame);
     if (frame < DeltasX.size() && !DeltasX[frame].empty()) {
@@ -164,7 +170,7 @@ void RunEngineFrame(const FramePlan& plan) {
         extras.deltaYCount = static_cast<int>(DeltasY[frame].size());
     }
     input.extras = &extras;
-    input.camera = plan.curve.camera;
+    input.camera = plan.extraCamera >= 0 ? plan.extraCamera : plan.curve.camera;
     input.curveSetsChaseBits = plan.curve.stockSetsBits;
     BeginCurveFrame(plan.curve);
     ApplyAimFrame(plan, input);

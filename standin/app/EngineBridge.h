@@ -36,6 +36,8 @@ struct FramePlan {
     int aimVariant = 0;          // 0 first aimer class, 1 second
     long long frame = 0;         // 0-based frame number (selects the frame's raw deltas)
     bool noCamera = false;       // run the input events but not the chase camera's update
+    bool obstructionNull = false;  // the stock obstruction function returns null this frame
+    int extraCamera = -1;        // an extra chase camera (2, 3, ...) updates this frame instead
     CurveFrame curve;            // the curve step's camera and settings in this frame
     // Aiming scenario of the frame (AimScenario.cpp):
     int aimPath = 3;             // 1 event, 2 script call, 3 both

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "LatePreHooks.h"
 #include "StandinLog.h"
 
 namespace {
@@ -28,6 +29,7 @@ DWORD WINAPI GameThreadMain(void*) {
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     for (long long frame = 0; (Plan.frames < 0 || frame < Plan.frames) && !StopRequested.load(); ++frame) {
+        if (frame == Plan.strict.latePreHooksFrame) ApplyLatePreHooksNow();
         for (const FramePause& pause : Plan.cameraFix.pauses) {
             if (pause.frame == frame) Sleep(static_cast<DWORD>(pause.ms));
         }
@@ -35,7 +37,9 @@ DWORD WINAPI GameThreadMain(void*) {
         step.frame = frame;
         step.noCamera = NoCameraFrame(Plan.cameraFix, frame);
         step.counts = CountsForFrame(Plan.script, Plan.constant, Plan.constantCounts, frame);
-        step.dt = Plan.dt;
+        step.dt = StrictFrameDt(Plan.strict, Plan.dt, frame);
+        step.obstructionNull = InStrictRanges(Plan.strict.obstructionNull, frame);
+        step.extraCamera = StrictExtraCamera(Plan.strict, frame);
         step.takedown = InRanges(Plan.takedownRanges, frame);
         step.aim = step.takedown || InRanges(Plan.aimRanges, frame);
         step.aimVariant = Plan.aimVariant;
@@ -46,6 +50,7 @@ DWORD WINAPI GameThreadMain(void*) {
         FrameRecord record;
         record.frame = frame;
         record.counts = step.counts;
+        record.dt = step.dt;
         record.aim = step.aim;
         record.camera = ReadCameraValues();
         record.probe = ReadFrameProbe();

@@ -16,6 +16,7 @@ struct FrameRecord {
     double timeMs = 0.0;       // performance-counter time after the frame, ms since the first frame
     CurveStepValues curve;     // the frame's curve step
     AimRunValues aimRun;       // the aimer around the hook in this frame (path 0: no aim frame)
+    double dt = 0.0;           // the frame time the engine was given
 };
 
 struct GamePlan {
@@ -32,6 +33,7 @@ struct GamePlan {
     CameraFixOptions cameraFix;       // no-camera frames and pauses
     CurveRunOptions curve;            // cameras, settings and stock flag bits per frame
     AimScenarioOptions aim;
+    StrictOptions strict;             // varying frame times, null obstruction results
 };
 
 bool StartGameThread(const GamePlan& plan);

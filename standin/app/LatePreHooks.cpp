@@ -18,7 +18,8 @@ using QpfFunction = BOOL(WINAPI*)(LARGE_INTEGER*);
 std::vector<unsigned long> LateSlots;  // written before any plug-in loads, read-only afterwards
 std::vector<unsigned long> LateSites;
 std::atomic<QpfFunction> RealQpf{nullptr};
-std::atomic<bool> Applied{false};  // first caller applies, on whatever thread it runs (a plug-in's monitor)
+std::atomic<bool> Applied{false};
+bool Timed = false;   // applied at a stated time by the main thread; written before any plug-in loads  // first caller applies, on whatever thread it runs (a plug-in's monitor)
 
 void ApplyLatePreHooks() {
     for (unsigned long offset : LateSlots) {
@@ -33,19 +34,24 @@ void ApplyLatePreHooks() {
 }
 
 BOOL WINAPI QpfWithPreHooks(LARGE_INTEGER* frequency) {
-    if (!Applied.exchange(true)) ApplyLatePreHooks();
+    ApplyLatePreHooksNow();
     return RealQpf.load()(frequency);
 }
 
 }  // namespace
 
-void ConfigureLatePreHooks(const CameraFixOptions& options) {
+void ConfigureLatePreHooks(const CameraFixOptions& options, bool timed) {
     LateSlots = options.lateSlots;
     LateSites = options.lateSites;
+    Timed = timed && !(LateSlots.empty() && LateSites.empty());
+}
+
+void ApplyLatePreHooksNow() {
+    if (!Applied.exchange(true)) ApplyLatePreHooks();
 }
 
 void ArmLatePreHooks(HMODULE module) {
-    if (LateSlots.empty() && LateSites.empty()) return;
+    if (Timed || (LateSlots.empty() && LateSites.empty())) return;
     void* real = RedirectImport(module, "kernel32.dll", "QueryPerformanceFrequency",
                                 reinterpret_cast<void*>(&QpfWithPreHooks));
     if (real == nullptr) {

@@ -20,6 +20,7 @@
 #include "LatePreHooks.h"
 #include "MouseScript.h"
 #include "Options.h"
+#include "ProtectionFaults.h"
 #include "Results.h"
 #include "StandinLog.h"
 
@@ -229,6 +230,7 @@ GamePlan MakeGamePlan(const StandinOptions& options, const std::vector<MouseCoun
     plan.cameraFix = options.cameraFix;
     plan.curve = options.curve;
     plan.aim = options.aim;
+    plan.strict = options.strict;
     return plan;
 }
 
@@ -243,6 +245,7 @@ int Run(int argc, wchar_t** argv) {
         std::fputs(UsageText(), stdout);
         std::fputs(CameraFixUsage(), stdout);
         std::fputs(CurveUsageText(), stdout);
+        std::fputs(StrictUsage(), stdout);
         std::fflush(stdout);
         return ExitDone;
     }
@@ -258,13 +261,14 @@ int Run(int argc, wchar_t** argv) {
         Fail("--mouse-deltas: %s", error.c_str());
         return ExitBadCommandLine;
     }
-    ConfigureLatePreHooks(options.cameraFix);
+    ConfigureLatePreHooks(options.cameraFix, options.strict.latePreHooksFrame >= 0);
     Step("memory: %u MB of address space free before the image is built", FreeAddressSpaceMb());
     if (!PrepareHostImage(options, error) || !InstallDumpScene(options, error)) {
         Fail("host image: %s", error.c_str());
         return ExitNoImage;
     }
     Step("image: built, %u MB of address space left", FreeAddressSpaceMb());
+    ReportUnhandledFaults();
     if (!LoadPlugins(options)) return ExitNoResults;
 
     RunState state;

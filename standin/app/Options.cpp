@@ -135,6 +135,12 @@ bool IsValuedOption(const std::wstring& name) {
 
 }  // namespace
 
+bool ParseWholeNumber(const std::wstring& text, long long minimum, long long maximum, long long& value) {
+    return ParseLong(text, value) && value >= minimum && value <= maximum;
+}
+
+bool ParseFraction(const std::wstring& text, double& value) { return ParseDouble(text, value); }
+
 bool IsHostileTableKind(const std::string& kind) {
     return InList(kind, HostileTableKinds, sizeof(HostileTableKinds) / sizeof(HostileTableKinds[0]));
 }
@@ -240,7 +246,8 @@ const char* UsageText() {
         "  --results FILE            write the summary and per-frame camera values as CSV\n"
         "  --verbose                 log each step to stdout\n"
         "  --help                    this text\n"
-        "Exit codes: 0 done, 2 bad command line, 3 the image could not be built, 4 results not written.\n";
+        "Exit codes: 0 done, 2 bad command line, 3 the image could not be built, 4 results not written,\n"
+        "6 no game window, 7 a fault on a host page (see the strictness options).\n";
 }
 
 bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string& error) {
@@ -268,7 +275,8 @@ bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string
             return false;
         }
         bool cameraOk = true;
-        if (i + 1 < argc && ParseCameraFixOption(name, argv[i + 1], options.cameraFix, cameraOk)) {
+        if (i + 1 < argc && (ParseCameraFixOption(name, argv[i + 1], options.cameraFix, cameraOk) ||
+                             ParseStrictOption(name, argv[i + 1], options.strict, cameraOk))) {
             if (!cameraOk) {
                 error = "bad value '" + Narrow(argv[i + 1]) + "' for " + Narrow(name) + " (see --help)";
                 return false;
@@ -399,7 +407,8 @@ bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string
             options.curveShape = Narrow(value);
             ok = options.curveShape == "monotonic" || options.curveShape == "turning" ||
                  options.curveShape == "flat" || options.curveShape == "falling" || options.curveShape == "nan-band" ||
-                 options.curveShape == "inf-band" || options.curveShape == "noise";
+                 options.curveShape == "inf-band" || options.curveShape == "noise" ||
+                 options.curveShape == "unwritten-band";
         } else if (flag(L"--game-start-after-load-ms")) {
             ok = ParseInt(value, 0, 3600000, options.gameStartAfterLoadMs);
         }

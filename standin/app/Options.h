@@ -7,6 +7,7 @@
 #include "CameraOptions.h"
 #include "CurveOptions.h"
 #include "AimScenario.h"
+#include "StrictOptions.h"
 
 constexpr int NeverMs = -1;  // a delay option given as -1: the event does not happen at all
 
@@ -80,6 +81,7 @@ struct StandinOptions {
     CameraFixOptions cameraFix;           // the camera-fix scenario options (CameraOptions.h)
     CurveRunOptions curve;                // the curve step block (CurveOptions.h)
     AimScenarioOptions aim;               // --aim-path, --aim-target, --takedown-caller, ... (AimScenario.h)
+    StrictOptions strict;                 // --mouse-keys, --dt-jitter, ... (StrictOptions.h)
     // Object dump scenes (standin/host/DumpScene.h):
     std::string dumpScene;                // --dump-scene KIND: engine tables made for the object dump
     std::wstring dumpDescription;         // --dump-description FILE: what the scene holds, for tests
@@ -94,6 +96,11 @@ struct StandinOptions {
 bool IsHostileTableKind(const std::string& kind);
 bool IsAutomaticBehaviour(const std::string& name);
 bool IsDumpSceneKind(const std::string& kind);
+
+// The option grammar for option groups in their own files: a whole number, decimal or hexadecimal
+// with 0x (leading zeros stay decimal), within minimum..maximum; a finite decimal fraction.
+bool ParseWholeNumber(const std::wstring& text, long long minimum, long long maximum, long long& value);
+bool ParseFraction(const std::wstring& text, double& value);
 
 // Parses argv[1..]. On error returns false with a one-line message in error; the caller exits 2.
 bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string& error);

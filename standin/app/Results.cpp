@@ -115,7 +115,7 @@ bool WriteResults(const std::wstring& path, const std::vector<FrameRecord>& reco
     for (const std::string& fault : ConventionFaultLines()) AppendLine(text, "convention_fault,%s", fault.c_str());
     if (counts.curveTiming) AppendLine(text, "summary,counter_ticks_per_1000_calls,%lld", CounterTicksPer1000Calls());
     text += "\r\n";
-    AppendLine(text, "frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw%s%s%s",
+    AppendLine(text, "frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw%s%s%s,dt",
                FixColumnsHeader(), CurveColumns(), AimColumns());
     for (const FrameRecord& r : records) {
         std::string line;
@@ -129,6 +129,8 @@ bool WriteResults(const std::wstring& path, const std::vector<FrameRecord>& reco
         CurveCells(r.curve, curve, sizeof(curve));
         line += curve;
         AppendAimColumns(line, r.aimRun);
+        line.resize(line.size() - 2);
+        AppendLine(line, ",%.9g", r.dt);   // the frame time the engine was given (varies with --dt-jitter)
         text += line;
     }
 

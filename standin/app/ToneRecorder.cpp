@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 #include "ImportPatch.h"
 
@@ -9,19 +11,20 @@ namespace {
 
 using BeepFunction = BOOL(WINAPI*)(DWORD, DWORD);
 
-constexpr unsigned ToneCapacity = 64;
-DWORD Tones[ToneCapacity][2];           // written by the calling plug-in thread before Recorded moves on
-std::atomic<unsigned> Reserved{0};      // slots handed out
-std::atomic<unsigned> Recorded{0};      // slots written (a single caller keeps the two in step)
+struct Tone {
+    DWORD frequency;
+    DWORD milliseconds;
+};
+
+std::mutex TonesLock;              // plug-in threads play tones while the main thread may read them
+std::vector<Tone> Tones;           // every tone, in the order they were asked for
 std::atomic<BeepFunction> RealBeep{nullptr};
 
 BOOL WINAPI BeepRecorder(DWORD frequency, DWORD milliseconds) {
-    const unsigned index = Reserved.fetch_add(1);
-    if (index < ToneCapacity) {
-        Tones[index][0] = frequency;
-        Tones[index][1] = milliseconds;
+    {
+        std::lock_guard<std::mutex> hold(TonesLock);
+        Tones.push_back(Tone{frequency, milliseconds});
     }
-    Recorded.fetch_add(1);
     return RealBeep.load()(frequency, milliseconds);
 }
 
@@ -33,12 +36,12 @@ void RecordTones(HMODULE module) {
 }
 
 std::string RecordedTones() {
-    const unsigned count = Recorded.load() < ToneCapacity ? Recorded.load() : ToneCapacity;
+    std::lock_guard<std::mutex> hold(TonesLock);
     std::string text;
-    for (unsigned i = 0; i < count; ++i) {
+    for (size_t i = 0; i < Tones.size(); ++i) {
         char tone[32];
-        std::snprintf(tone, sizeof tone, "%s%lu/%lu", i ? " " : "", static_cast<unsigned long>(Tones[i][0]),
-                      static_cast<unsigned long>(Tones[i][1]));
+        std::snprintf(tone, sizeof tone, "%s%lu/%lu", i ? " " : "", static_cast<unsigned long>(Tones[i].frequency),
+                      static_cast<unsigned long>(Tones[i].milliseconds));
         text += tone;
     }
     return text;

@@ -3,6 +3,7 @@
 
 #include "EngineInternal.h"
 #include "HostLayout.h"
+#include "PageProtection.h"
 
 namespace standin {
 
@@ -101,7 +102,7 @@ bool PreHookSlot(uint32_t tableAddress, uint32_t offset) {
     }
     const uint32_t forwarder = MakeForwarder(At<uint32_t>(tableAddress + offset));
     if (!forwarder || !RememberForeignHook(tableAddress + offset)) return false;
-    At<uint32_t>(tableAddress + offset) = forwarder;
+    PatchHostWord(tableAddress + offset, forwarder);
     return true;
 }
 
@@ -112,18 +113,15 @@ bool PreRedirectCallSite(uint32_t site) {
     }
     const uint32_t forwarder = MakeForwarder(RelativeTarget(site));
     if (!forwarder || !RememberForeignHook(site + 1)) return false;
-    At<uint32_t>(site + 1) = forwarder - (site + 5);
-    FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<void*>(static_cast<uintptr_t>(site)), 5);
+    PatchHostWord(site + 1, forwarder - (site + 5));
     return true;
 }
 
 void RemoveForeignHooks() {
     while (ForeignHookCount > 0) {
         const ForeignHook& hook = ForeignHooks[--ForeignHookCount];
-        At<uint32_t>(hook.address) = hook.original;
+        PatchHostWord(hook.address, hook.original);
     }
-    FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<void*>(static_cast<uintptr_t>(HostRangeStart)),
-                          HostRangeEnd - HostRangeStart);
 }
 
 uint32_t ForeignForwarderCalls() { return ForwarderPage ? At<uint32_t>(AddressOf(ForwarderPage)) : 0; }

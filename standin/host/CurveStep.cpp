@@ -35,7 +35,7 @@ uint32_t SettingsFlags(uint32_t camera) {
     return settings ? Field<uint32_t>(settings, SetFlags) : 0u;
 }
 
-uint32_t Camera(int index) { return Engine.objects.chaseCamera[index == 1 ? 1 : 0]; }
+uint32_t Camera(int index) { return ChaseCameraObject(index); }
 
 uint32_t SettingsOf(int index) {
     const int c = index == 1 ? 1 : 0;

@@ -30,6 +30,7 @@ constexpr uint32_t PackageBytes = 0x80;
 constexpr uint32_t RowMarkerStep = 0x40;        // body words written every this many bytes
 constexpr uint32_t UnreadableRowOffset = 0x200; // the damaged default's first unreadable row
 constexpr int ChainLength = 10;
+constexpr uint32_t NameNumberLimit = 999999;    // the highest FName number a layout detector accepts
 constexpr int LongNameLength = 300;
 
 // Fillers: top nibble 0xF, so never an address the process maps and never a non-negative index.
@@ -133,6 +134,16 @@ int WideName(const wchar_t* text) {
     return AddEntry(entry, std::string());
 }
 
+// Words that nearly pass for a name or a class place: readable pointers that are no object of these
+// tables, and an FName whose index is fine but whose number is one above what a name may carry.
+void WriteRealisticFiller(uint32_t object, uint32_t slot) {
+    Field<uint32_t>(object, ObjStateFrame) = object + 4;
+    Field<int32_t>(object, 0x3C) = static_cast<int32_t>(slot % 1000);
+    Field<uint32_t>(object, 0x40) = NameNumberLimit + 1;
+    Field<uint32_t>(object, 0x44) = S->names.empty() ? 0 : S->names.front();
+    Field<uint32_t>(object, 0x48) = Engine.objects.playerInput;
+}
+
 void WriteHeader(uint32_t object, uint32_t size, uint32_t cls, uint32_t outer, int32_t name, int32_t number) {
     const uint32_t slot = static_cast<uint32_t>(S->slots.size());
     Field<uint32_t>(object, ObjVtable) = FillVtable + (slot & 0xFFF) * 0x10;
@@ -148,6 +159,7 @@ void WriteHeader(uint32_t object, uint32_t size, uint32_t cls, uint32_t outer, i
     Field<uint32_t>(object, ObjArchetype) = FillArchetype | slot;
     for (uint32_t at = 0x3C; at < 0x50; at += 4) Field<uint32_t>(object, at) = FillBody | (at << 12) | (slot & 0xFFF);
     for (uint32_t at = RowMarkerStep * 2; at + 4 <= size; at += RowMarkerStep) Field<uint32_t>(object, at) = FillBody | at;
+    if (S->options.realisticFiller) WriteRealisticFiller(object, slot);
     Field<uint32_t>(object, S->options.classOffset) = cls;
     if (S->options.classCopyOffset) Field<uint32_t>(object, S->options.classCopyOffset) = cls;
 }
@@ -411,6 +423,7 @@ bool DumpSceneOptionsFor(const std::string& kind, DumpSceneOptions* o) {
     if (kind == "nameless") { o->nameless = true; return true; }
     if (kind == "below-90") { o->metaClassName = "MetaClass"; return true; }
     if (kind == "missing-class") { o->missingClass = "QRMaths"; return true; }
+    if (kind == "filler") { o->realisticFiller = true; return true; }
     if (kind == "names-1001") { o->claimedNames = 1001; return true; }
     if (kind == "names-1999999") { o->claimedNames = 1999999; return true; }
     if (kind == "names-1000") { o->claimedNames = 1000; return true; }
@@ -426,7 +439,7 @@ bool DumpSceneOptionsFor(const std::string& kind, DumpSceneOptions* o) {
 }
 
 const char* DumpSceneKindList() {
-    return "realistic, crowded, class-offset, tie, nameless, below-90, missing-class, names-1000, names-1001, "
+    return "realistic, crowded, class-offset, tie, nameless, below-90, missing-class, filler, names-1000, names-1001, "
            "names-1999999, names-2000000, objects-999, objects-1000, objects-4000000, objects-4000001, short-slots, "
            "large, benchmark";
 }

@@ -23,10 +23,14 @@ struct DumpSceneOptions {
     int32_t claimedNames = 0;            // non-zero: the GNames count the header shows
     int32_t claimedSlots = 0;            // non-zero: the GObjObjects count the header shows
     bool shortSlotArray = false;         // only the real slots are readable, whatever the header claims
+    bool realisticFiller = false;        // the words around the FName and class places hold what a game's do:
+                                         // a pointer into the object itself (+0x18), an FName whose number is
+                                         // one above the limit (+0x3C/+0x40), a pointer to a name entry (+0x44)
+                                         // and one to an object of the image's own tables (+0x48)
 };
 
 // Options of a named scene ("realistic", "crowded", "class-offset", "tie", "nameless", "below-90",
-// "missing-class", "names-1001", "names-1999999", "objects-1000", "objects-4000000", "large",
+// "missing-class", "filler", "names-1001", "names-1999999", "objects-1000", "objects-4000000", "large",
 // "short-slots", "benchmark"); false for an unknown name.
 bool DumpSceneOptionsFor(const std::string& kind, DumpSceneOptions* options);
 const char* DumpSceneKindList();   // the names above, comma separated

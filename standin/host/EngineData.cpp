@@ -392,6 +392,22 @@ bool BuildObjects(const ImageOptions& options, TableDamageSetup* damage) {
         o.chaseCamera[i] = camera;
         o.chaseSettings[i] = settings;
     }
+    // More chase cameras (more objects that need a camera slot than the plug-in keeps): copies of the
+    // first one with settings of their own.
+    Engine.extraCameraCount = options.extraChaseCameras < MaxExtraChaseCameras ? options.extraChaseCameras : MaxExtraChaseCameras;
+    for (int i = 0; i < Engine.extraCameraCount; ++i) {
+        const uint32_t settings = MakeObject(SettingsObjectSize, ClassNamed("QRCam_SettingsChase"), controller,
+                                             Name("QRCam_SettingsChase"), i + 3);
+        std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(settings + ObjHeaderSize)),
+                    reinterpret_cast<const void*>(static_cast<uintptr_t>(o.chaseSettings[0] + ObjHeaderSize)),
+                    SettingsObjectSize - ObjHeaderSize);
+        const uint32_t camera = MakeObject(CamObjectSize, ClassNamed("ZBCam_Chase"), controller, Name("ZBCam_Chase"), i + 2);
+        Field<uint32_t>(camera, ObjVtable) = ChaseCameraVtable;
+        Field<uint32_t>(camera, CamInput) = o.playerInput;
+        Field<uint32_t>(camera, CamSettings) = settings;
+        Field<float>(camera, CamCurvePosition) = 0.5f;
+        Engine.extraCameras[i] = camera;
+    }
 
     // Two aimers with their limits, parameters and views.
     const char* const limitClasses[2] = {"ZBHijackAimerParameters", "DLC1Cam_HijackAimerParameters"};
@@ -510,6 +526,10 @@ bool BuildEngineData(const ImageOptions& options) {
         return false;
     }
     RememberTableDamageSetup(damage);
+    // A key name like "MouseX_2" carries a number: a reader that compares the index alone, or takes the
+    // number for 0, shows here.
+    At<int32_t>(MouseXNameAddress + 4) = options.mouseNameNumber;
+    At<int32_t>(MouseYNameAddress + 4) = options.mouseNameNumber;
     return true;
 }
 

@@ -30,7 +30,9 @@ constexpr float FollowBehindDelay = 0.5f;   // seconds without X input before th
 constexpr float FollowBehindRate = 3000.0f; // rotation units per second
 constexpr double UnitsPerRadian = 10430.378350470453;
 
-double ViewPitch[2] = {0.0, 0.0};           // per chase camera, as last placed
+double ViewPitch[2 + MaxExtraChaseCameras] = {};   // per chase camera index, as last placed
+
+int CameraIndex(int camera) { return camera >= 0 && camera < 2 + Engine.extraCameraCount ? camera : 0; }
 
 // The function the object's table holds at offset, called through the convention-checking thunk.
 template <class F>
@@ -46,9 +48,14 @@ void AxisEvent(uint32_t input, int32_t keyIndex, int32_t keyNumber, uint32_t axi
     Slot<AxisFn>(input, SlotAxisAccumulate)(input, &Field<float>(input, axisOffset), delta);
 }
 
-// The counts of one axis as the engine reports them: one event per report, each with the key name
-// the engine keeps at nameAddress (index, number).
-void MouseEvents(uint32_t input, int counts, int reports, uint32_t nameAddress, uint32_t axisOffset, float k) {
+struct KeyName {
+    int32_t index, number;
+};
+
+KeyName ImageName(uint32_t address) { return KeyName{At<int32_t>(address), At<int32_t>(address + 4)}; }
+
+// The counts of one axis as the engine reports them: one event per report, each under the key name.
+void MouseEvents(uint32_t input, int counts, int reports, KeyName name, uint32_t axisOffset, float k) {
     if (counts == 0) return;
     const int magnitude = std::abs(counts);
     if (reports < 1) reports = 1;
@@ -58,7 +65,7 @@ void MouseEvents(uint32_t input, int counts, int reports, uint32_t nameAddress, 
     for (int i = 0; i < reports; ++i) {
         const int part = magnitude / reports + (i < magnitude % reports ? 1 : 0);
         const float delta = k * (1.25f * static_cast<float>(part) - 0.25f) * static_cast<float>(sign);
-        AxisEvent(input, At<int32_t>(nameAddress), At<int32_t>(nameAddress + 4), axisOffset, delta);
+        AxisEvent(input, name.index, name.number, axisOffset, delta);
     }
 }
 
@@ -87,8 +94,15 @@ void InputScript(uint32_t input) {
 
 void InputEvents(const FrameInput& in) {
     const uint32_t input = Engine.objects.playerInput;
-    MouseEvents(input, in.mouseX, in.mouseReports, MouseXNameAddress, InputTurn, MouseXPerCount);
-    MouseEvents(input, in.mouseY, in.mouseReports, MouseYNameAddress, InputLookUp, MouseYPerCount);
+    KeyName keyX = ImageName(MouseXNameAddress);
+    KeyName keyY = ImageName(MouseYNameAddress);
+    const bool swapped = in.mouseKeys == MouseKeys::Swapped;
+    if (in.mouseKeys == MouseKeys::OtherNumber) {
+        ++keyX.number;
+        ++keyY.number;
+    }
+    MouseEvents(input, in.mouseX, in.mouseReports, keyX, swapped ? InputLookUp : InputTurn, MouseXPerCount);
+    MouseEvents(input, in.mouseY, in.mouseReports, keyY, swapped ? InputTurn : InputLookUp, MouseYPerCount);
     Field<float>(input, InputRightStickX) = in.stickX;
     Field<float>(input, InputRightStickY) = in.stickY;
     uint32_t& bools = Field<uint32_t>(input, InputBools);
@@ -124,7 +138,7 @@ int32_t AddDelta(int32_t yaw, float delta) {
 }
 
 void ChaseCameraUpdate(int index, const FrameInput& in) {
-    const uint32_t camera = Engine.objects.chaseCamera[index];
+    const uint32_t camera = ChaseCameraObject(index);
     const uint32_t settings = Field<uint32_t>(camera, CamSettings);
     const float dt = in.dt;
     uint32_t& flags = Field<uint32_t>(camera, CamChaseFlags);
@@ -184,13 +198,13 @@ void EngineFrame(const FrameInput& in) {
     Probe = FrameProbe{};
     InputEvents(in);
     if (in.aiming) AimingFrame(in);
-    else if (in.chaseCamera) ChaseCameraUpdate(in.camera == 1 ? 1 : 0, in);
+    if ((!in.aiming || in.chaseWhileAiming) && in.chaseCamera) ChaseCameraUpdate(CameraIndex(in.camera), in);
     if (in.otherScript) {
         RunScriptFunction(ScriptPath::CallFunction, Engine.objects.chaseCamera[0], Engine.otherUpdateFunction, in.dt, 0);
         RunScriptFunction(ScriptPath::ProcessEvent, Engine.objects.playerController, Engine.tickFunction, in.dt, 0);
     }
     const uint32_t input = Engine.objects.playerInput;
-    const uint32_t camera0 = Engine.objects.chaseCamera[in.camera == 1 ? 1 : 0];
+    const uint32_t camera0 = ChaseCameraObject(in.camera);
     const uint32_t settings0 = Field<uint32_t>(camera0, CamSettings);
     Probe.settingsFlags = settings0 ? Field<uint32_t>(settings0, SetFlags) : 0;
     Probe.chaseFlags = Field<uint32_t>(camera0, CamChaseFlags);
@@ -231,14 +245,20 @@ void PresetCameraFlags(int camera, uint32_t chaseFlags, uint32_t settingsFlags) 
 
 double CameraViewPitchAt(int camera, float position) {
     if (!ImageBuilt()) return 0.0;
-    return PlaceCamera(Engine.objects.chaseCamera[camera == 1 ? 1 : 0], position);
+    return PlaceCamera(ChaseCameraObject(camera), position);
+}
+
+uint32_t ChaseCameraObject(int index) {
+    if (index == 1) return Engine.objects.chaseCamera[1];
+    if (index >= 2 && index < 2 + Engine.extraCameraCount) return Engine.extraCameras[index - 2];
+    return Engine.objects.chaseCamera[0];
 }
 
 EngineState ReadEngineState(int camera, int aimer) {
     EngineState s{};
     if (!ImageBuilt()) return s;
-    const int c = camera == 1 ? 1 : 0;
-    const uint32_t cam = Engine.objects.chaseCamera[c];
+    const int c = CameraIndex(camera);
+    const uint32_t cam = ChaseCameraObject(c);
     const uint32_t aim = Engine.objects.aimer[aimer == 1 ? 1 : 0];
     s.frames = Engine.frames;
     s.cameraYaw = Field<int32_t>(cam, CamYaw);

@@ -29,8 +29,14 @@ struct EngineGlobals {
     uint32_t takedownFunction;                       // a function of the takedown type
     uint64_t frames;
     float aTurnSeen, aLookUpSeen;
+    uint32_t extraCameras[MaxExtraChaseCameras];     // ImageOptions::extraChaseCameras more chase cameras
+    int extraCameraCount;
 };
 extern EngineGlobals Engine;   // game thread (and the build, before the game thread starts)
+
+// The chase camera of a FrameInput::camera index: 0 and 1 the image's two, 2.. the extra ones; camera 0
+// for an index that names none.
+uint32_t ChaseCameraObject(int index);
 
 // Writes the stock functions at their host addresses, their mirrors, the virtual tables and the
 // script executor with its call sites.

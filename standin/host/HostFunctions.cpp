@@ -8,6 +8,7 @@
 #include "EngineInternal.h"
 #include "FrameProbe.h"
 #include "HostLayout.h"
+#include "PageProtection.h"
 
 namespace standin {
 
@@ -27,6 +28,14 @@ constexpr float ScriptedTarget = 0.8f;          // curve position of a scripted 
 constexpr float DefaultCurveSpeed = 0.8f;
 constexpr float BrokenBandStart = 0.70f;        // where the broken curves answer nonsense (exclusive)
 constexpr float BrokenBandEnd = 0.74f;
+
+bool InBrokenBand(float t) { return t > BrokenBandStart && t < BrokenBandEnd; }
+
+// The curve functions of an UnwrittenBand curve write nothing there: the caller's floats stay as they were.
+bool LeavesResultUnwritten(uint32_t settings, float t) {
+    return settings && Field<int32_t>(settings, SetShape) == static_cast<int32_t>(CurveShape::UnwrittenBand) &&
+           InBrokenBand(t);
+}
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -100,7 +109,7 @@ RotationSpeed* HOSTCALL ObstructionSpeed(uint32_t camera, RotationSpeed* out, fl
                                          float tx, float ty, float tz, float ex, float ey, float ez, float dt,
                                          uint32_t traceFlags, uint32_t complexTrace, float distance) {
     ++Engine.calls.obstructionSpeed;
-    if (!out) return out;
+    if (!out || Scenario().obstructionNull) return nullptr;
     const bool blocked = Scenario().obstruction;
     out->yawRate = blocked ? ObstructionYawRate : 0;
     out->pitchRate = blocked ? ObstructionPitchRate : 0;
@@ -129,13 +138,16 @@ float HOSTCALL GetNewCurvePosition(uint32_t camera, float stickY, float position
 // Entered after the function's signature bytes ran, with ECX still the camera.
 Vec3* HOSTCALL CurveCameraOffset(uint32_t camera, Vec3* out, float t) {
     ++Engine.calls.curveCameraOffset;
-    *out = CurveCameraPlacement(Field<uint32_t>(camera, CamSettings), t);
+    const uint32_t settings = Field<uint32_t>(camera, CamSettings);
+    if (LeavesResultUnwritten(settings, t)) return out;
+    *out = CurveCameraPlacement(settings, t);
     return out;
 }
 
 // Entered after the function's signature bytes ran: they leave m_settings in ECX.
 Vec3* HOSTCALL CurvePoiFromSettings(uint32_t settings, Vec3* out, float t) {
     ++Engine.calls.curvePoiOffset;
+    if (LeavesResultUnwritten(settings, t)) return out;
     *out = CurvePoiPlacement(settings, t);
     return out;
 }
@@ -153,6 +165,7 @@ void WriteStock(const StockEntry& entry) {
     if (entry.prologue[0]) at = EmitHex(at, entry.prologue);
     EmitJump(at, entry.implementation);
     EmitJump(entry.address + MirrorDistance, entry.address);
+    MarkExtraCode(entry.address + MirrorDistance, 5);
 }
 
 void WriteTable(uint32_t table, uint32_t fillerBase) {
@@ -189,8 +202,9 @@ Vec3 CurveCameraPlacement(uint32_t settings, float t) {
         break;
     case CurveShape::NanBand:
     case CurveShape::InfiniteBand:
+    case CurveShape::UnwrittenBand:
         c.z = highZ + (lowZ - highZ) * t;
-        if (t > BrokenBandStart && t < BrokenBandEnd)
+        if (InBrokenBand(t) && Field<int32_t>(settings, SetShape) != static_cast<int32_t>(CurveShape::UnwrittenBand))
             c.z = Field<int32_t>(settings, SetShape) == static_cast<int32_t>(CurveShape::NanBand)
                       ? std::numeric_limits<float>::quiet_NaN()
                       : -std::numeric_limits<float>::infinity();

@@ -7,6 +7,7 @@
 
 #include "EngineInternal.h"
 #include "HostLayout.h"
+#include "PageProtection.h"
 #include "Signatures.h"
 
 namespace standin {
@@ -95,6 +96,7 @@ bool BuildReferenceImage(const ImageOptions& options) {
     if (options.directInputMouse) SetDirectInputMouse(true);
     FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<void*>(static_cast<uintptr_t>(HostRangeStart)),
                           HostRangeEnd - HostRangeStart);
+    if (!ApplyReferenceProtections()) return false;
     ImageError[0] = 0;
     Built = true;
     return true;

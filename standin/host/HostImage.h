@@ -25,7 +25,10 @@ enum class CurveShape : int {
     NanBand = 4,       // the camera offset's Z is NaN there
     InfiniteBand = 5,  // the camera offset's Z is -infinity there (the view pitch jumps to straight up)
     Noise = 6,         // no band: the camera offset's Z is a hash of t, -400..400 (a non-monotonic mess)
+    UnwrittenBand = 7, // as Monotonic, but there both curve functions leave the caller's result floats unwritten
 };
+
+constexpr int MaxExtraChaseCameras = 14;
 
 struct ImageOptions {
     CurveShape curve = CurveShape::Monotonic;   // shape of the chase cameras' curve of placements
@@ -36,6 +39,8 @@ struct ImageOptions {
     float sensitivitySlider = 1.0f;             // the game's own mouse slider (player controller +0x6EC)
     uint32_t inputBools = 0;                    // player input +0xEC: 0x1 gamepad, 0x2 invert Y, 0x4 invert X
     bool directInputMouse = false;              // write the DirectInput mouse pointer (0x246C468) at build time
+    int32_t mouseNameNumber = 0;                // FName number of the MouseX / MouseY constants (0x243B2CC / D4)
+    int extraChaseCameras = 0;                  // more chase cameras (0..MaxExtraChaseCameras): FrameInput::camera 2, 3, ...
     // Aiming scenarios (AimScenarios.cpp). Name order: "Update", "ZBHijackAimer", "DLC1HijackAimer",
     // "ZBMovementType_Tobrin_Takedown".
     int32_t aimNameAt[4] = {-1, -1, -1, -1};    // put that name at this GNames index, null entries before it; -1: as usual
@@ -51,6 +56,20 @@ bool ImageBuilt();
 
 // Text of the last failure of BuildReferenceImage or of a breakage call ("" when none).
 const char* LastImageError();
+
+// Page protections. Once built, every host page has the protection of its reference section: code
+// (.text, 0x401000..0x1A73000) execute-read, read-only data (.rdata, the import table and the virtual
+// tables, up to 0x2340000) read-only, data (.data) read-write. The executable's own sections keep theirs.
+// A write to a read-only page or a jump into a page without execute faults, as in the game.
+bool HostProtectionsOn();
+// The protection a host address has in the reference build (PAGE_* value), 0 outside the host range.
+uint32_t ReferenceProtection(uint32_t address);
+// ".text", ".rdata", ".rdata (mirror code)" or ".data" for an address of the image's host part, else null.
+const char* ReferenceSectionName(uint32_t address);
+// Writes a word of the image as a hooking plug-in must: the page made writable (keeping execute where
+// it had it), the word stored, the protection put back, the instruction cache flushed. For tests and
+// scenarios that play "another plug-in" (one page at a time).
+void PatchHostWord(uint32_t address, uint32_t value);
 
 // Sets or clears the host's DirectInput mouse device pointer at 0x246C468 (the engine's client
 // creates the device some time after start-up).
@@ -132,15 +151,22 @@ enum class Takedown : int { None = 0, Direct = 1, Nested = 2, Chain4 = 3, Chain5
 // "ZBHIJACKAIMER"; each on an aimer object of its own (the case function on the ZB aimer).
 enum class AimTarget : int { Aimer = 0, NumberedClass = 1, CaseFunction = 2, CaseClass = 3 };
 
+// Which keys the mouse counts arrive under: Own (MouseX on aTurn, MouseY on aLookUp), Swapped (the user
+// bound MouseX to aLookUp and MouseY to aTurn), OtherNumber (on their own axes, but under a key that has
+// the mouse name's index and another FName number: not the mouse).
+enum class MouseKeys : int { Own = 0, Swapped = 1, OtherNumber = 2 };
+
 struct FrameInput {
     int mouseX = 0;              // mouse counts of this frame (DirectInput sign: +X right, +Y towards the user)
     int mouseY = 0;
     int mouseReports = 1;        // split the counts into this many axis events per axis (1..16)
+    MouseKeys mouseKeys = MouseKeys::Own;
     float stickX = 0.0f;         // gamepad right stick, -1..1, fed to aTurn / aLookUp as gamepad events
     float stickY = 0.0f;
     float dt = 1.0f / 60.0f;     // frame time in seconds
-    int camera = 0;              // which chase camera updates this frame (0 or 1)
+    int camera = 0;              // which chase camera updates this frame (0, 1, or 2.. for the extra cameras)
     bool chaseCamera = true;     // run the chase camera's update (not while aiming: the aimer's camera is up)
+    bool chaseWhileAiming = false;  // in an aim frame, the chase camera updates too, right after the aimer
     // Automatic camera behaviour of the stock game:
     bool playerMoving = false;        // sets the tilt bits (m_settings +0xA4 0xC0) and lets follow-behind act
     int32_t playerHeading = 0;        // heading follow-behind swings towards, rotation units
@@ -151,6 +177,7 @@ struct FrameInput {
     bool kismetYaw = false;           // +0x154 returns kismetYawValue instead of the yaw passed in
     int32_t kismetYawValue = 0;
     bool obstruction = false;         // +0x19C reports a rotation speed that turns the yaw
+    bool obstructionNull = false;     // +0x19C returns null (no result this frame)
     // Aiming: run the aimer's script function "Update" (Locals' first float = dt).
     bool aiming = false;
     int aimer = 0;                    // 0 ZBHijackAimer, 1 DLC1HijackAimer

@@ -16,6 +16,12 @@ constexpr uint32_t HostRangeEnd = ImageBase + ReferenceSizeOfImage;
 constexpr uint32_t FreeWindowStart = 0x5D0000;              // nothing of the host lies here: an executable
 constexpr uint32_t FreeWindowEnd = 0xB40000;                // too big for below 0x570000 may live here
 
+// --- Sections of the reference build: every host page gets its section's protection once the image is
+// built (the executable's own sections below 0x570000 and in the free window keep theirs)
+constexpr uint32_t CodeSectionStart = 0x401000;             // .text: execute-read
+constexpr uint32_t ReadOnlySectionStart = 0x1A73000;        // .rdata: import table, virtual tables; read-only
+constexpr uint32_t DataSectionStart = 0x2340000;            // .data: read-write up to the image end
+
 // --- Stock functions (each a jmp to the stand-in's implementation, after any signature bytes)
 constexpr uint32_t AxisAccumulateAddress = 0xB4EC00;        // player input, slot +0x148
 constexpr uint32_t UpdateInputAddress = 0xEE4FB0;           // chase camera, slot +0x130

@@ -2,6 +2,7 @@
 
 #include "HostImage.h"
 #include "HostMemory.h"
+#include "PageProtection.h"
 
 namespace standin {
 
@@ -157,6 +158,7 @@ bool CorruptSignatureRow(int row) {
     if (!ExpandRow(r, &expanded)) return false;
     const int index = CorruptIndex(r, expanded);
     const uint8_t value = r.corruptIndex >= 0 ? r.corruptValue : static_cast<uint8_t>(expanded.bytes[index] ^ 0x01);
+    WritableSpan span(r.address + static_cast<uint32_t>(index), 1);
     At<uint8_t>(r.address + index) = value;
     return true;
 }
@@ -167,6 +169,7 @@ bool RestoreSignatureRow(int row) {
     RowBytes expanded;
     if (!ExpandRow(r, &expanded)) return false;
     const int index = CorruptIndex(r, expanded);
+    WritableSpan span(r.address + static_cast<uint32_t>(index), 1);
     At<uint8_t>(r.address + index) = expanded.bytes[index];
     return true;
 }

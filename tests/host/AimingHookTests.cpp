@@ -148,7 +148,7 @@ TEST_CASE("aiming hook: every path returns with ProcessInternal's EAX, stack and
     };
     REQUIRE(HostAt<uint8_t>(BodyJump) == 0xE9);
     const uint32_t body = HostAt<uint32_t>(BodyJump + 1);
-    HostAt<uint32_t>(BodyJump + 1) = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&MarkedProcessInternalBody)) - (BodyJump + 5);
+    PatchHostWord(BodyJump + 1, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&MarkedProcessInternalBody)) - (BodyJump + 5));
     for (const Case& c : cases) {
         CAPTURE(c.what);
         REQUIRE(c.node != 0);   // the engine's prologue reads the Node's function flags
@@ -162,7 +162,7 @@ TEST_CASE("aiming hook: every path returns with ProcessInternal's EAX, stack and
         CHECK(hooked.edi == MarkEdi);
         CHECK(hooked.ebp == MarkEbp);
     }
-    HostAt<uint32_t>(BodyJump + 1) = body;
+    PatchHostWord(BodyJump + 1, body);
     ResetAimNames();
 }
 

@@ -40,8 +40,8 @@ uint32_t Current(const Row& row) {
 }
 
 void PutBack(const Row& row) {
-    if (row.callSite) HostAt<uint32_t>(row.address + 1) = row.stock - row.address - 5;
-    else HostAt<uint32_t>(row.address) = row.stock;
+    if (row.callSite) standin::PatchHostWord(row.address + 1, row.stock - row.address - 5);
+    else standin::PatchHostWord(row.address, row.stock);
 }
 
 // Every row back to the reference build's value, foreign forwarders gone: the image as other tests expect it.

@@ -129,6 +129,9 @@ TEST_CASE("object dump: table variants, bounds, caps and layout rules against th
         {"nameless", false, "layout detection failed: abort", "Name +00, Class +00", "layout: class candidate +48 score"},
         {"below-90", false, "layout detection failed: abort", "Name +28, Class +34", "class-of-class named 'Class': 0 of 2000"},
         {"missing-class", true, "", "Name +28, Class +34", "\nclass QRMaths: not loaded\n\nCLASS "},
+        // Near misses score nothing: a detector that takes any readable pointer for an object, or lets the
+        // FName number reach 1000000, tries pairs the description does not allow.
+        {"filler", true, "", "Name +28, Class +34", "layout: name candidate +3C score 0\n"},
         {"names-1000", false, "GNames not readable or implausible: abort", "0 objects, Name +00, Class +00", ""},
         {"names-1001", true, "", "Name +28, Class +34", "GNames 1001 entries"},
         {"names-1999999", true, "", "Name +28, Class +34", "GNames 1999999 entries"},

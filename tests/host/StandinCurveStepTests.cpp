@@ -61,7 +61,7 @@ TEST_CASE("stand-in curve step: the record shows what the stock function saw and
         CHECK(r.stockPositionOut > 0.25f);   // drifting to the moving player's tilt position
         const uint32_t camera = GetHostObjects().chaseCamera[1];
         HostAt<uint32_t>(camera + 0x120) &= ~0x10000u;
-        HostAt<uint32_t>(GetHostObjects().chaseSettings[1] + 0xA4) = 0;
+        PatchHostWord(GetHostObjects().chaseSettings[1] + 0xA4, 0);
     }
 
     SUBCASE("null m_settings: the engine runs on with its defaults; zero speed and divisor are set") {
@@ -88,9 +88,9 @@ TEST_CASE("stand-in curve step: the record shows what the stock function saw and
 
     SUBCASE("an occupant of the slot: its calls of the curve functions are counted, its result kept") {
         StockCurve = HostAt<uint32_t>(CurveSlot);
-        HostAt<uint32_t>(CurveSlot) = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&ProbingCurveHook));
+        PatchHostWord(CurveSlot, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&ProbingCurveHook)));
         EngineFrame(in);
-        HostAt<uint32_t>(CurveSlot) = StockCurve;
+        PatchHostWord(CurveSlot, StockCurve);
         const CurveStepRecord r = LastCurveStep();
         CHECK(r.curveCalls == 3);
         CHECK(r.stockPositionOut == 0.5f);

@@ -44,7 +44,7 @@ void HOSTCALL RecordingScriptHook(uint32_t object, uint32_t frame, void* result)
 
 uint32_t Retarget(uint32_t site, uint32_t target) {
     const uint32_t old = HostAt<uint32_t>(site + 1);
-    HostAt<uint32_t>(site + 1) = target - (site + 5);
+    PatchHostWord(site + 1, target - (site + 5));
     return old;
 }
 
@@ -139,7 +139,7 @@ TEST_CASE("stand-in engine: mouse counts become the host's axis events") {
     RequireStandinImage();
     const HostObjects o = GetHostObjects();
     const uint32_t stock = HostAt<uint32_t>(InputTable + 0x148);
-    HostAt<uint32_t>(InputTable + 0x148) = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&RecordingAxisHook));
+    PatchHostWord(InputTable + 0x148, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&RecordingAxisHook)));
 
     const struct {
         int x, y, reports;
@@ -195,7 +195,7 @@ TEST_CASE("stand-in engine: mouse counts become the host's axis events") {
         CHECK(Seen[0].delta == 0.5f);
         CHECK(ReadEngineState().aTurnSeen == 0.5f);
     }
-    HostAt<uint32_t>(InputTable + 0x148) = stock;
+    PatchHostWord(InputTable + 0x148, stock);
 }
 
 TEST_CASE("stand-in engine: without a plug-in the mouse is an emulated stick and automatic moves turn the yaw") {
@@ -287,7 +287,7 @@ TEST_CASE("stand-in engine: aimer scripts run through both call sites of Process
         aim.aimPath = paths[i];
         aim.otherScript = false;
         EngineFrame(aim);
-        HostAt<uint32_t>(sites[i] + 1) = old;
+        PatchHostWord(sites[i] + 1, old);
         CHECK(ScriptHookCalls == 1);
         CHECK(ScriptHookNode == o.updateFunction[i]);
         CHECK(ReadStockCalls().aimerUpdates == before.aimerUpdates + 1);

@@ -295,3 +295,53 @@ TEST_CASE("stand-in image: hostile table options do what they say and are undone
         RestoreEngineTables();
     }
 }
+
+// The page's protection now; a written image page reads back as read-write (not write-copy).
+DWORD ProtectionNow(uint32_t address) {
+    MEMORY_BASIC_INFORMATION info{};
+    if (!VirtualQuery(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), &info, sizeof info)) return 0;
+    const DWORD protection = info.Protect & 0xFF;
+    return protection == PAGE_WRITECOPY ? PAGE_READWRITE : protection;
+}
+
+TEST_CASE("stand-in image: host pages carry the protections of the reference build's sections") {
+    RequireStandinImage();
+    REQUIRE(HostProtectionsOn());
+    struct Case {
+        uint32_t address;
+        DWORD protection;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0x570400, PAGE_EXECUTE_READ, "ProcessInternal (code)"},
+        {0x57A908, PAGE_EXECUTE_READ, "the CallFunction call site (code)"},
+        {0xB4EC00, PAGE_EXECUTE_READ, "axis accumulate (code, above the free window)"},
+        {0x1000000, PAGE_EXECUTE_READ, "the filler functions (code)"},
+        {0x1A7302C, PAGE_READONLY, "the import table"},
+        {0x1E50618 + 0x148, PAGE_READONLY, "the player-input table's slot +0x148"},
+        {0x1E53EC0 + 0x13C, PAGE_READONLY, "the chase camera table's slot +0x13C"},
+        {0x1EE5140, PAGE_EXECUTE_READ, "the mirror of GetTweakYaw (code among the read-only data)"},
+        {0x234BA00, PAGE_READWRITE, "the security cookie (data)"},
+        {0x242B954, PAGE_READWRITE, "GNames (data)"},
+        {0x246C468, PAGE_READWRITE, "the DirectInput mouse pointer (data)"},
+        {0x2745FFC, PAGE_READWRITE, "the image's last word"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.what));
+        CHECK(ProtectionNow(c.address) == c.protection);
+        CHECK(ReferenceProtection(c.address) == c.protection);
+    }
+    // The test program's own sections in the free window keep the linker's protections.
+    CHECK(ReferenceProtection(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&RequireStandinImage))) == 0);
+
+    // The stand-in's own changes to code and tables (breakage, another plug-in) put the protection back.
+    for (int row = 1; row <= SignatureRowCount; ++row) REQUIRE(CorruptSignatureRow(row));
+    for (int row = 1; row <= SignatureRowCount; ++row) REQUIRE(RestoreSignatureRow(row));
+    REQUIRE(PreHookSlot(0x1E53EC0, 0x13C));
+    REQUIRE(PreRedirectCallSite(0x57A908));
+    RemoveForeignHooks();
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.what));
+        CHECK(ProtectionNow(c.address) == c.protection);
+    }
+}

@@ -1,6 +1,7 @@
 // The raw camera end to end: the real plug-in in the stand-in game, every hook called by the engine
 // through its slot and checked for its calling convention. Expected yaw is computed here from the
 // results file with the camera's yaw rule written out in the test.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -315,4 +316,238 @@ TEST_CASE("stand-in: a hook that breaks the calling convention fails the run wit
         CHECK(r.frames.size() == 1);  // the game stops at the first broken call
         CHECK(run.process.output.find("calling convention broken") != std::string::npos);
     }
+}
+
+TEST_CASE("stand-in: an installer that gets the page protections wrong crashes the run, the real plug-in does not") {
+    // The host pages carry the reference build's protections (virtual tables read-only, code execute-read).
+    struct Case {
+        const wchar_t* fixture;
+        const char* fault;
+    };
+    const Case cases[] = {
+        // A slot written without VirtualProtect: in the game the table is read-only data.
+        {L"tests\\fixtures\\OrvaneBadHook4.asi", "protection fault: "},
+        // A call site patched after VirtualProtect(PAGE_READWRITE), and left so: the code page lost execute.
+        {L"tests\\fixtures\\OrvaneBadHook5.asi", "protection fault: execute of 0057A"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(WideToUtf8Text(c.fixture));
+        TempFolder folder(L"protection");
+        const ProcessResult process =
+            RunProcess(BuildFile(L"standin\\app\\OrvaneStandin.exe"),
+                       {L"--asi", BuildFile(c.fixture), L"--mouse-const", L"3,0", L"--frames", L"30", L"--results",
+                        folder.File(L"results.csv")},
+                       GameTimeoutMs);
+        INFO(process.output);
+        REQUIRE(process.started);
+        CHECK(!process.timedOut);
+        CHECK(process.exitCode == 7);
+        CHECK(process.output.find(c.fault) != std::string::npos);
+        CHECK(!FileExists(folder.File(L"results.csv")));  // the game never got to write its results
+    }
+
+    GameRun run;
+    StartGameFolder(run, "");
+    RunGame(run, {L"--mouse-const", L"3,0", L"--frames", L"60", L"--game-start-ms", L"1500", L"--frame-sleep-ms", L"4"});
+    INFO(run.Log());
+    CHECK(FindLine(run.log, "fix: installed: ") >= 0);
+    REQUIRE(!run.results.frames.empty());
+    CHECK(run.results.At(run.results.frames.size() - 1, "stock_rows") == 0);   // all eleven rows hooked
+    CHECK(run.process.output.find("protection fault") == std::string::npos);
+}
+
+namespace {
+
+// Frames from the first one with all eleven rows hooked: whether each frame's X counts were taken (aTurn
+// left as it was), and the yaw each frame must add for them, checked against the hook's output.
+struct TakenFrames {
+    int mouseFrames = 0;
+    int takenFrames = 0;
+};
+
+TakenFrames CheckRawYaw(const Results& r, size_t first, double unitsPerCount) {
+    TakenFrames seen;
+    YawModel model;
+    model.unitsPerCount = unitsPerCount;
+    for (size_t i = first; i < r.frames.size(); ++i) {
+        CAPTURE(i);
+        const int counts = static_cast<int>(r.At(i, "counts_x"));
+        const bool taken = counts != 0 && r.At(i, "aturn_events") == 0.0;
+        seen.mouseFrames += counts != 0 ? 1 : 0;
+        seen.takenFrames += taken ? 1 : 0;
+        CheckYawAdded(r, i, model.Apply(taken ? counts : 0));
+    }
+    return seen;
+}
+
+// Runs the plug-in with its hooks in place before the first frame: the game waits for them.
+// Returns the first frame with all eleven rows hooked.
+size_t RunHooked(GameRun& run, std::vector<std::wstring> args, size_t frames) {
+    args.insert(args.end(), {L"--frames", std::to_wstring(frames), L"--wait-for-hooks-ms", L"120000",
+                             L"--frame-sleep-ms", L"4"});
+    RunGame(run, args);
+    INFO(run.Log());
+    REQUIRE(run.results.frames.size() == frames);
+    CHECK(run.results.summary.at("convention_faults") == "0");
+    const size_t first = FirstHookedFrame(run.results);
+    REQUIRE(first < 10);
+    return first;
+}
+
+}  // namespace
+
+TEST_CASE("raw camera: a mouse event is told by its key's index and number, and by its axis") {
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> args;
+        bool mouse;   // the events are the mouse's own and must be taken
+    };
+    const Case cases[] = {
+        // A reader that takes the key's number for 0 leaves these on the stock path.
+        {"mouse key names with FName number 3", {L"--mouse-name-number", L"3"}, true},
+        // A reader that goes by the key name alone, or by the axis alone, takes these.
+        {"MouseX bound to aLookUp, MouseY to aTurn", {L"--mouse-keys", L"swapped"}, false},
+        // A reader that compares the name index alone takes these.
+        {"a key with the mouse name's index and another number", {L"--mouse-keys", L"other-number"}, false},
+        {"the same beside numbered mouse names", {L"--mouse-name-number", L"3", L"--mouse-keys", L"other-number"}, false},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.what));
+        GameRun run;
+        StartGameFolder(run, "");
+        std::vector<std::wstring> args = {L"--mouse-const", L"3,2"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const size_t first = RunHooked(run, args, 40);
+        INFO(run.Log());
+        const Results& r = run.results;
+        const TakenFrames seen = CheckRawYaw(r, first, RotationUnitsPerBaseCount);
+        for (size_t i = first; i < r.frames.size(); ++i) {
+            CAPTURE(i);
+            if (c.mouse) continue;
+            // Not the mouse: every event reaches its axis, whatever the camera's state.
+            CHECK(r.At(i, "aturn_events") != 0.0);
+            CHECK(r.At(i, "alookup_events") != 0.0);
+        }
+        if (c.mouse) CHECK(seen.takenFrames >= seen.mouseFrames * 9 / 10);
+        else CHECK(seen.takenFrames == 0);
+    }
+}
+
+TEST_CASE("raw camera: the yaw of a count does not depend on the frame time") {
+    // Frame times that change from frame to frame: a hook that scaled the counts by the frame time, or by
+    // a frame time it assumed, would turn the camera by other amounts here.
+    GameRun run;
+    StartGameFolder(run, "");
+    std::vector<std::pair<int, int>> script(90, {0, 0});
+    for (int i = 0; i < 90; ++i) script[i] = {i % 4 == 0 ? 0 : 1 + i % 7, 0};
+    REQUIRE(WriteWholeFile(run.File(L"mouse.txt"), MouseScript(script)));
+    const size_t first = RunHooked(run, {L"--mouse", run.File(L"mouse.txt"), L"--dt-jitter", L"7:0.6"}, 90);
+    INFO(run.Log());
+    const Results& r = run.results;
+    double shortest = 1.0, longest = 0.0;
+    for (size_t i = 0; i < r.frames.size(); ++i) {
+        shortest = std::min(shortest, r.At(i, "dt"));
+        longest = std::max(longest, r.At(i, "dt"));
+    }
+    CHECK(shortest < 0.8 / 60.0);
+    CHECK(longest > 1.2 / 60.0);
+    const TakenFrames seen = CheckRawYaw(r, first, RotationUnitsPerBaseCount);
+    CHECK(seen.takenFrames >= seen.mouseFrames * 9 / 10);
+}
+
+TEST_CASE("automatic moves: an obstruction function that returns null gets null back") {
+    // AvoidWalls=0: the hook clears the result it is given. A hook that writes through a null result
+    // faults on the game thread, which ends the run without results.
+    GameRun run;
+    StartGameFolder(run, "[AutoCamera]\r\nAvoidWalls=0\r\n");
+    const size_t first =
+        RunHooked(run, {L"--mouse-const", L"1,0", L"--auto", L"obstruction", L"--obstruction-null", L"10:29"}, 40);
+    INFO(run.Log());
+    const Results& r = run.results;
+    for (size_t i = first; i < r.frames.size(); ++i) {
+        CAPTURE(i);
+        CHECK(r.At(i, "obstruction_yaw_rate") == 0);
+        CHECK(r.At(i, "obstruction_pitch_rate") == 0);
+    }
+}
+
+TEST_CASE("installer in the game: another plug-in that wraps two hooked slots at a stated frame") {
+    // Before frame 20 "another plug-in" puts forwarders into the GetTweakYaw and axis slots, which then
+    // lead to this plug-in's hooks. A plug-in that restores "its" slots, or whose hooks expect to be
+    // called by the engine itself, loses the other plug-in or the mouse here.
+    GameRun run;
+    StartGameFolder(run, "");
+    const size_t first = RunHooked(run,
+                                   {L"--mouse-const", L"3,0", L"--prehook-late-slot", L"0x13C", L"--prehook-late-slot",
+                                    L"0x148", L"--prehook-late-frame", L"20"},
+                                   50);
+    INFO(run.Log());
+    const Results& r = run.results;
+    CHECK(FindLine(run.log, "fix: installed: ") >= 0);
+    // One GetTweakYaw and one mouse event per frame from frame 20 on went through the forwarders.
+    CHECK(r.summary.at("foreign_forwarder_calls") == "60");
+    const TakenFrames seen = CheckRawYaw(r, first, RotationUnitsPerBaseCount);
+    CHECK(seen.takenFrames >= seen.mouseFrames * 9 / 10);
+}
+
+TEST_CASE("raw camera: nine chase cameras share eight count slots; the busy one keeps its counts") {
+    // Camera 0 updates in even frames, eight more cameras in turn in odd frames: nine objects for eight
+    // slots. The least recently seen slot goes, so camera 0 keeps its slot and gets every count; the
+    // others always come back to a new slot and start from the current sums. An eviction that picks the
+    // wrong slot loses camera 0's counts; a reused slot without a new baseline turns another camera by
+    // counts it never saw.
+    GameRun run;
+    StartGameFolder(run, "");
+    const size_t first = RunHooked(run, {L"--mouse-const", L"3,0", L"--extra-cameras", L"8"}, 100);
+    INFO(run.Log());
+    const Results& r = run.results;
+    const Timing time{r};
+    YawModel model;
+    model.unitsPerCount = RotationUnitsPerBaseCount;
+    long long pending = 0;          // counts taken since camera 0's last update
+    size_t lastCamera0 = r.frames.size();
+    int camera0Checked = 0;
+    for (size_t i = first; i < r.frames.size(); ++i) {
+        CAPTURE(i);
+        const int camera = static_cast<int>(r.At(i, "camera"));
+        CHECK(camera == (i % 2 == 0 ? 0 : 2 + static_cast<int>((i / 2) % 8)));
+        if (r.At(i, "aturn_events") == 0.0) pending += static_cast<long long>(r.At(i, "counts_x"));
+        const double added = r.At(i, "tweak_yaw_out") - r.At(i, "tweak_yaw_stock");
+        if (camera != 0) {
+            // Always a fresh slot (evicted, or unseen for 0.25 s): nothing to apply.
+            CHECK(added == 0.0);
+            continue;
+        }
+        const bool known = lastCamera0 < r.frames.size();
+        if (known && time.SurelyWithin(lastCamera0, i, 250.0)) {
+            CheckYawAdded(r, i, model.Apply(pending));
+            ++camera0Checked;
+        } else if (known && time.SurelyBeyond(lastCamera0, i, 250.0)) {
+            CHECK(added == 0.0);   // a new baseline after 0.25 s: the pending counts are dropped
+            model.remainder = 0.0;
+        } else {
+            model.remainder = 0.0;  // the first update, or too close to 0.25 s to tell: start the model afresh
+        }
+        pending = 0;
+        lastCamera0 = i;
+    }
+    CHECK(camera0Checked > 20);
+}
+
+TEST_CASE("raw camera: the aimer and the chase camera in the same frame each get the frame's counts") {
+    // The aimer runs first; a plug-in that shares one count baseline between them, or that leaves the
+    // chase camera alone in aim frames, turns the chase camera by less here.
+    GameRun run;
+    StartGameFolder(run, "");
+    const size_t first =
+        RunHooked(run, {L"--mouse-const", L"3,0", L"--aim-frames", L"20:45", L"--aim-with-camera", L"1"}, 60);
+    INFO(run.Log());
+    const Results& r = run.results;
+    for (size_t i = 20; i <= 45; ++i) {
+        CAPTURE(i);
+        CHECK(r.At(i, "aim") == 1);
+        CHECK(r.At(i, "camera_updated") == 1);
+    }
+    const TakenFrames seen = CheckRawYaw(r, first, RotationUnitsPerBaseCount);
+    CHECK(seen.takenFrames >= seen.mouseFrames * 9 / 10);
 }

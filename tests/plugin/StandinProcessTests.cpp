@@ -70,7 +70,8 @@ TEST_CASE("stand-in: --help documents the command line; bad command lines exit w
     REQUIRE(help.started);
     CHECK(help.exitCode == 0);
     for (const char* option : {"Usage: OrvaneStandin.exe", "--asi PATH", "--initialize-asi", "--mouse-const",
-                               "--key VK@MS", "--focus-away", "--corrupt-row", "--results FILE"}) {
+                               "--key VK@MS", "--focus-away", "--corrupt-row", "--results FILE", "--mouse-keys",
+                               "--dt-jitter SEED:F", "--extra-cameras N", "Exit code 7"}) {
         CHECK_MESSAGE(help.output.find(option) != std::string::npos, option);
     }
 
@@ -81,6 +82,10 @@ TEST_CASE("stand-in: --help documents the command line; bad command lines exit w
     const BadLine bad[] = {
         {{L"--frames", L"10", L"--no-such-option"}, "unknown option --no-such-option"},
         {{L"--initialize-asi", L"3"}, "bad value '3' for --initialize-asi"},
+        {{L"--mouse-keys", L"sideways"}, "bad value 'sideways' for --mouse-keys"},
+        {{L"--dt-jitter", L"7:1.5"}, "bad value '7:1.5' for --dt-jitter"},
+        {{L"--extra-cameras", L"15"}, "bad value '15' for --extra-cameras"},
+        {{L"--obstruction-null", L"20:10"}, "bad value '20:10' for --obstruction-null"},
     };
     for (const BadLine& line : bad) {
         ProcessResult run = RunProcess(StandinExe(), line.args, QuickRunMs);
