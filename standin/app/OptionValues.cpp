@@ -43,27 +43,6 @@ bool ParseWhole(const std::wstring& text, long long minimum, long long maximum, 
     return true;
 }
 
-bool ParseWhole(const std::wstring& text, long long minimum, long long maximum, int& value) {
-    long long parsed = 0;
-    if (!ParseWhole(text, minimum, maximum, parsed)) return false;
-    value = static_cast<int>(parsed);
-    return true;
-}
-
-bool ParseWhole(const std::wstring& text, long long minimum, long long maximum, unsigned long& value) {
-    long long parsed = 0;
-    if (!ParseWhole(text, minimum, maximum, parsed)) return false;
-    value = static_cast<unsigned long>(parsed);
-    return true;
-}
-
-bool ParseWhole(const std::wstring& text, long long minimum, long long maximum, unsigned& value) {
-    long long parsed = 0;
-    if (!ParseWhole(text, minimum, maximum, parsed)) return false;
-    value = static_cast<unsigned>(parsed);
-    return true;
-}
-
 bool ParseReal(const std::wstring& text, double& value) {
     if (text.empty()) return false;
     wchar_t* end = nullptr;

@@ -11,9 +11,14 @@ struct FrameRange;
 // (no spaces, no '+'). "010" is ten. False when the text is not such a number or lies outside
 // minimum..maximum.
 bool ParseWhole(const std::wstring& text, long long minimum, long long maximum, long long& value);
-bool ParseWhole(const std::wstring& text, long long minimum, long long maximum, int& value);
-bool ParseWhole(const std::wstring& text, long long minimum, long long maximum, unsigned long& value);
-bool ParseWhole(const std::wstring& text, long long minimum, long long maximum, unsigned& value);
+// The same into a narrower field (int, unsigned, unsigned long); the range keeps the value inside it.
+template <typename Field>
+bool ParseWhole(const std::wstring& text, long long minimum, long long maximum, Field& value) {
+    long long parsed = 0;
+    if (!ParseWhole(text, minimum, maximum, parsed)) return false;
+    value = static_cast<Field>(parsed);
+    return true;
+}
 // A finite real number in the C library's notation (no NaN, no infinity).
 bool ParseReal(const std::wstring& text, double& value);
 // "A:B", frames A..B with 0 <= A <= B <= the last frame a run can have.
