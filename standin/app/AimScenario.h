@@ -1,6 +1,6 @@
 // Aiming scenarios of the command line: which call site runs the aimer's "Update", who calls it,
 // what the aimer and its view look like frame by frame, and where the aiming names sit in the name
-// table. Parsed with the other options, applied at the image build and before every frame.
+// table. Parsed by the option table (OptionTable.cpp), applied at the image build and before every frame.
 #pragma once
 #include <string>
 #include <vector>
@@ -43,11 +43,6 @@ struct AimScenarioOptions {
     int lateName = -1;                    // --aim-name-late NAME@FRAME
     int lateFrame = -1;
 };
-
-// True when name is an aiming option that takes a value; --aim-scenarios is a flag of its own.
-bool IsAimOption(const std::wstring& name);
-// Parses the value of one aiming option; false for a bad value.
-bool ParseAimOption(const std::wstring& name, const std::wstring& value, AimScenarioOptions& aim);
 
 struct FramePlan;
 namespace standin {

@@ -1,6 +1,6 @@
-// Command-line options for the camera-fix scenarios: raw axis deltas, the game's input script, frames
-// without a chase-camera update, pauses, preset flag bits, pre-hooks that land after the plug-in's
-// build check. Parsed in their own block so that other option groups stay apart.
+// The camera-fix scenarios of the command line (OptionTable.cpp): raw axis deltas, the game's input
+// script, frames without a chase-camera update, pauses, preset flag bits, pre-hooks that land after the
+// plug-in's build check.
 #pragma once
 #include <string>
 #include <vector>
@@ -31,9 +31,6 @@ struct CameraFixOptions {
     std::vector<unsigned long> lateSites;    // --prehook-late-callsite ADDRESS
 };
 
-// True when name is one of these options; then ok tells whether value was good.
-bool ParseCameraFixOption(const std::wstring& name, const std::wstring& value, CameraFixOptions& options, bool& ok);
 // Reads the --mouse-deltas file into options.deltas; false with a message on a malformed line.
 bool LoadRawDeltas(CameraFixOptions& options, std::string& error);
 bool NoCameraFrame(const CameraFixOptions& options, long long frame);
-const char* CameraFixUsage();

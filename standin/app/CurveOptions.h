@@ -61,10 +61,6 @@ struct CurveStepValues {
     long long stockTicks = 0;       // of those, the stock function's own
 };
 
-enum class CurveOptionParse { NotMine, Flag, Value, Bad };
-// Parses one option of the curve block; value is the next argument or null. Value: it was used.
-CurveOptionParse ParseCurveOption(const std::wstring& name, const wchar_t* value, CurveRunOptions& options);
-const char* CurveUsageText();
 
 CurveFrame CurveFramePlan(const CurveRunOptions& options, long long frame);
 // After the image is built: m_settings values of the whole run.

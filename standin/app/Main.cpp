@@ -242,10 +242,7 @@ int Run(int argc, wchar_t** argv) {
         return ExitBadCommandLine;
     }
     if (options.help) {
-        std::fputs(UsageText(), stdout);
-        std::fputs(CameraFixUsage(), stdout);
-        std::fputs(CurveUsageText(), stdout);
-        std::fputs(StrictUsage(), stdout);
+        std::fputs(UsageText().c_str(), stdout);
         std::fflush(stdout);
         return ExitDone;
     }

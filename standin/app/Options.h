@@ -92,19 +92,10 @@ struct StandinOptions {
                                           // plug-ins were loaded; -1 = off
 };
 
-// Names --hostile-tables and --auto accept, in the order their tables keep them.
-bool IsHostileTableKind(const std::string& kind);
-bool IsAutomaticBehaviour(const std::string& name);
-bool IsDumpSceneKind(const std::string& kind);
-
-// The option grammar for option groups in their own files: a whole number, decimal or hexadecimal
-// with 0x (leading zeros stay decimal), within minimum..maximum; a finite decimal fraction.
-bool ParseWholeNumber(const std::wstring& text, long long minimum, long long maximum, long long& value);
-bool ParseFraction(const std::wstring& text, double& value);
-
-// Parses argv[1..]. On error returns false with a one-line message in error; the caller exits 2.
+// Parses argv[1..] with the option table (OptionTable.h). On error returns false with a one-line
+// message in error; the caller exits 2.
 bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string& error);
-// The documented command line, as --help prints it.
-const char* UsageText();
+// The documented command line, as --help prints it: made from the option table.
+std::string UsageText();
 // Frames the game thread runs, from --frames, --seconds, the mouse script length or the default.
 int FramesToRun(const StandinOptions& options, int mouseScriptFrames);

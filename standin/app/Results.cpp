@@ -11,16 +11,11 @@
 
 namespace {
 
-// %.9g keeps a float's value exactly and prints whole rotation units without a fraction.
-void AppendLine(std::string& out, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
-// Never cuts: a frame line grows with every column group, and a cut line would lose whole columns.
-void AppendLine(std::string& out, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
+// Never cuts: a frame line holds every column, and a cut line would lose whole columns.
+void AppendFormatted(std::string& out, const char* format, va_list args) {
     va_list again;
     va_copy(again, args);
     const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
     if (length > 0) {
         const size_t at = out.size();
         out.resize(at + static_cast<size_t>(length) + 1);
@@ -28,24 +23,23 @@ void AppendLine(std::string& out, const char* format, ...) {
         out.resize(at + static_cast<size_t>(length));
     }
     va_end(again);
+}
+
+void AppendText(std::string& out, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+void AppendText(std::string& out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    AppendFormatted(out, format, args);
+    va_end(args);
+}
+
+void AppendLine(std::string& out, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+void AppendLine(std::string& out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    AppendFormatted(out, format, args);
+    va_end(args);
     out += "\r\n";
-}
-
-// Columns appended for the camera fix: what happened inside the camera update, flags and times.
-const char* FixColumnsHeader() {
-    return ",camera_updated,chase_flags,since_input,since_x,since_y,settings_flags,aturn_events,alookup_events,"
-           "tweak_yaw_stock,tweak_yaw_out,dutching,combat,initial_rotation,kismet_in,kismet_out,obstruction_yaw_rate,"
-           "obstruction_pitch_rate,time_ms,stock_rows";
-}
-
-void AppendFixColumns(std::string& line, const FrameRecord& r) {
-    const standin::FrameProbe& p = r.probe;
-    AppendLine(line, ",%d,%lu,%.9g,%.9g,%.9g,%lu,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g,%ld,%ld,%ld,%ld,%.3f,%d",
-               p.cameraUpdated ? 1 : 0, static_cast<unsigned long>(p.chaseFlags), p.sinceInput, p.sinceX, p.sinceY,
-               static_cast<unsigned long>(p.settingsFlags), p.aTurnEvents, p.aLookUpEvents, p.tweakYawStock,
-               p.tweakYawOut, p.dutching, p.combat, p.initialRotation, static_cast<long>(p.kismetYawIn),
-               static_cast<long>(p.kismetYawOut), static_cast<long>(p.obstructionYawRate),
-               static_cast<long>(p.obstructionPitchRate), r.timeMs, p.stockRows);
 }
 
 // The cost of one QueryPerformanceCounter call on this machine, the unit the slot timings compare to.
@@ -58,31 +52,95 @@ long long CounterTicksPer1000Calls() {
     return best;
 }
 
-// The curve step's columns, after the older ones. Flags in decimal so every cell reads as a number.
-const char* CurveColumns() {
-    return ",camera,position_in,stock_position,position,stock_view_pitch,cam_view_pitch,chase_flags_before,"
-           "chase_flags_seen,chase_flags_after,settings_flags_before,settings_flags_seen,settings_flags_after,"
-           "curve_calls,slot_ticks,stock_ticks";
+// Cell formats. %.9g keeps a float's value exactly and prints whole rotation units without a fraction;
+// flags are decimal so that every cell reads as a number.
+void Whole(std::string& cell, long long value) { AppendText(cell, "%lld", value); }
+void Real(std::string& cell, double value) { AppendText(cell, "%.9g", value); }
+void Exact(std::string& cell, double value) { AppendText(cell, "%.17g", value); }  // double-precision pitches
+void Milliseconds(std::string& cell, double value) { AppendText(cell, "%.3f", value); }
+
+struct ResultColumn {
+    const char* name;                                       // header cell; tools read columns by this name
+    void (*write)(std::string& cell, const FrameRecord& r);  // the frame's cell
+};
+
+// Every per-frame column, in file order. New columns go at the end: tools read by name, old files stay
+// comparable. The groups: the frame and camera values, what happened inside the camera update (camera
+// fix), the curve step (CurveStepValues; camera -1 when no chase camera ran), the aimer around the hook.
+const ResultColumn Columns[] = {
+    {"frame", [](auto& c, auto& r) { Whole(c, r.frame); }},
+    {"counts_x", [](auto& c, auto& r) { Whole(c, r.counts.x); }},
+    {"counts_y", [](auto& c, auto& r) { Whole(c, r.counts.y); }},
+    {"aim", [](auto& c, auto& r) { Whole(c, r.aim ? 1 : 0); }},
+    {"yaw", [](auto& c, auto& r) { Real(c, r.camera.yaw); }},
+    {"curve_position", [](auto& c, auto& r) { Real(c, r.camera.curvePosition); }},
+    {"view_pitch", [](auto& c, auto& r) { Real(c, r.camera.viewPitch); }},
+    {"aim_yaw_input", [](auto& c, auto& r) { Real(c, r.camera.aimYawInput); }},
+    {"aim_pitch", [](auto& c, auto& r) { Real(c, r.camera.aimPitch); }},
+    {"aim_yaw", [](auto& c, auto& r) { Real(c, r.camera.aimYaw); }},
+
+    {"camera_updated", [](auto& c, auto& r) { Whole(c, r.probe.cameraUpdated ? 1 : 0); }},
+    {"chase_flags", [](auto& c, auto& r) { Whole(c, r.probe.chaseFlags); }},
+    {"since_input", [](auto& c, auto& r) { Real(c, r.probe.sinceInput); }},
+    {"since_x", [](auto& c, auto& r) { Real(c, r.probe.sinceX); }},
+    {"since_y", [](auto& c, auto& r) { Real(c, r.probe.sinceY); }},
+    {"settings_flags", [](auto& c, auto& r) { Whole(c, r.probe.settingsFlags); }},
+    {"aturn_events", [](auto& c, auto& r) { Real(c, r.probe.aTurnEvents); }},
+    {"alookup_events", [](auto& c, auto& r) { Real(c, r.probe.aLookUpEvents); }},
+    {"tweak_yaw_stock", [](auto& c, auto& r) { Real(c, r.probe.tweakYawStock); }},
+    {"tweak_yaw_out", [](auto& c, auto& r) { Real(c, r.probe.tweakYawOut); }},
+    {"dutching", [](auto& c, auto& r) { Real(c, r.probe.dutching); }},
+    {"combat", [](auto& c, auto& r) { Real(c, r.probe.combat); }},
+    {"initial_rotation", [](auto& c, auto& r) { Real(c, r.probe.initialRotation); }},
+    {"kismet_in", [](auto& c, auto& r) { Whole(c, r.probe.kismetYawIn); }},
+    {"kismet_out", [](auto& c, auto& r) { Whole(c, r.probe.kismetYawOut); }},
+    {"obstruction_yaw_rate", [](auto& c, auto& r) { Whole(c, r.probe.obstructionYawRate); }},
+    {"obstruction_pitch_rate", [](auto& c, auto& r) { Whole(c, r.probe.obstructionPitchRate); }},
+    {"time_ms", [](auto& c, auto& r) { Milliseconds(c, r.timeMs); }},
+    {"stock_rows", [](auto& c, auto& r) { Whole(c, r.probe.stockRows); }},
+
+    {"camera", [](auto& c, auto& r) { Whole(c, r.curve.camera); }},
+    {"position_in", [](auto& c, auto& r) { Real(c, r.curve.positionIn); }},
+    {"stock_position", [](auto& c, auto& r) { Real(c, r.curve.stockPosition); }},
+    {"position", [](auto& c, auto& r) { Real(c, r.curve.position); }},
+    {"stock_view_pitch", [](auto& c, auto& r) { Exact(c, r.curve.stockViewPitch); }},
+    {"cam_view_pitch", [](auto& c, auto& r) { Exact(c, r.curve.viewPitch); }},
+    {"chase_flags_before", [](auto& c, auto& r) { Whole(c, r.curve.chaseFlagsBefore); }},
+    {"chase_flags_seen", [](auto& c, auto& r) { Whole(c, r.curve.chaseFlagsSeen); }},
+    {"chase_flags_after", [](auto& c, auto& r) { Whole(c, r.curve.chaseFlagsAfter); }},
+    {"settings_flags_before", [](auto& c, auto& r) { Whole(c, r.curve.settingsFlagsBefore); }},
+    {"settings_flags_seen", [](auto& c, auto& r) { Whole(c, r.curve.settingsFlagsSeen); }},
+    {"settings_flags_after", [](auto& c, auto& r) { Whole(c, r.curve.settingsFlagsAfter); }},
+    {"curve_calls", [](auto& c, auto& r) { Whole(c, r.curve.curveCalls); }},
+    {"slot_ticks", [](auto& c, auto& r) { Whole(c, r.curve.slotTicks); }},
+    {"stock_ticks", [](auto& c, auto& r) { Whole(c, r.curve.stockTicks); }},
+
+    {"aim_path", [](auto& c, auto& r) { Whole(c, r.aimRun.path); }},
+    {"aim_input_before", [](auto& c, auto& r) { Real(c, r.aimRun.inputBefore); }},
+    {"aim_input_after", [](auto& c, auto& r) { Real(c, r.aimRun.inputAfter); }},
+    {"aim_pitch_before", [](auto& c, auto& r) { Real(c, r.aimRun.pitchBefore); }},
+    {"aim_pitch_after", [](auto& c, auto& r) { Real(c, r.aimRun.pitchAfter); }},
+    {"aim_fov", [](auto& c, auto& r) { Real(c, r.aimRun.fov); }},
+    {"aim_zoomed", [](auto& c, auto& r) { Whole(c, r.aimRun.zoomed); }},
+    {"aim_remote_fov", [](auto& c, auto& r) { Real(c, r.aimRun.remoteFov); }},
+    // The frame time the engine was given (varies with --dt-jitter).
+    {"dt", [](auto& c, auto& r) { Real(c, r.dt); }},
+};
+
+void AppendHeader(std::string& text) {
+    for (const ResultColumn& column : Columns) {
+        if (&column != Columns) text += ',';
+        text += column.name;
+    }
+    text += "\r\n";
 }
 
-void CurveCells(const CurveStepValues& c, char* out, size_t size) {
-    std::snprintf(out, size, ",%d,%.9g,%.9g,%.9g,%.17g,%.17g,%lu,%lu,%lu,%lu,%lu,%lu,%lu,%lld,%lld", c.camera, c.positionIn,
-                  c.stockPosition, c.position, c.stockViewPitch, c.viewPitch, static_cast<unsigned long>(c.chaseFlagsBefore),
-                  static_cast<unsigned long>(c.chaseFlagsSeen), static_cast<unsigned long>(c.chaseFlagsAfter),
-                  static_cast<unsigned long>(c.settingsFlagsBefore), static_cast<unsigned long>(c.settingsFlagsSeen),
-                  static_cast<unsigned long>(c.settingsFlagsAfter), static_cast<unsigned long>(c.curveCalls),
-                  c.slotTicks, c.stockTicks);
-}
-
-// The aiming columns: which call path ran and the aimer's values around the hook.
-const char* AimColumns() {
-    return ",aim_path,aim_input_before,aim_input_after,aim_pitch_before,aim_pitch_after,aim_fov,aim_zoomed,"
-           "aim_remote_fov";
-}
-
-void AppendAimColumns(std::string& line, const AimRunValues& a) {
-    AppendLine(line, ",%d,%.9g,%.9g,%.9g,%.9g,%.9g,%d,%.9g", a.path, a.inputBefore, a.inputAfter, a.pitchBefore,
-               a.pitchAfter, a.fov, a.zoomed, a.remoteFov);
+void AppendFrame(std::string& text, const FrameRecord& record) {
+    for (const ResultColumn& column : Columns) {
+        if (&column != Columns) text += ',';
+        column.write(text, record);
+    }
+    text += "\r\n";
 }
 
 }  // namespace
@@ -115,24 +173,8 @@ bool WriteResults(const std::wstring& path, const std::vector<FrameRecord>& reco
     for (const std::string& fault : ConventionFaultLines()) AppendLine(text, "convention_fault,%s", fault.c_str());
     if (counts.curveTiming) AppendLine(text, "summary,counter_ticks_per_1000_calls,%lld", CounterTicksPer1000Calls());
     text += "\r\n";
-    AppendLine(text, "frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw%s%s%s,dt",
-               FixColumnsHeader(), CurveColumns(), AimColumns());
-    for (const FrameRecord& r : records) {
-        std::string line;
-        AppendLine(line, "%lld,%d,%d,%d,%.9g,%.9g,%.9g,%.9g,%.9g,%.9g", r.frame, r.counts.x, r.counts.y,
-                   r.aim ? 1 : 0, r.camera.yaw, r.camera.curvePosition, r.camera.viewPitch, r.camera.aimYawInput,
-                   r.camera.aimPitch, r.camera.aimYaw);
-        line.resize(line.size() - 2);  // the appended column groups continue the line
-        AppendFixColumns(line, r);
-        line.resize(line.size() - 2);
-        char curve[400];
-        CurveCells(r.curve, curve, sizeof(curve));
-        line += curve;
-        AppendAimColumns(line, r.aimRun);
-        line.resize(line.size() - 2);
-        AppendLine(line, ",%.9g", r.dt);   // the frame time the engine was given (varies with --dt-jitter)
-        text += line;
-    }
+    AppendHeader(text);
+    for (const FrameRecord& record : records) AppendFrame(text, record);
 
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

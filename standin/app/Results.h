@@ -5,8 +5,9 @@
 //   ... (curve_position, view_pitch, aim_yaw_input, aim_pitch, aim_yaw, total counts, stock calls)
 //   <empty line>
 //   frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw,...
-//   (then the camera-fix, curve-step and aiming column groups: standin/README.md)
 //   0,10,0,0,...
+// The frame columns are one table in Results.cpp (name and how the cell is made from a FrameRecord);
+// header and rows both come from it. standin/README.md lists what each column means.
 #pragma once
 #include <string>
 #include <vector>

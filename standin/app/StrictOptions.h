@@ -22,11 +22,8 @@ struct StrictOptions {
     int latePreHooksFrame = -1;                // --prehook-late-frame F: late pre-hooks right before frame F
 };
 
-// True when name is one of these options; then ok tells whether value was good.
-bool ParseStrictOption(const std::wstring& name, const std::wstring& value, StrictOptions& options, bool& ok);
 bool InStrictRanges(const std::vector<StrictFrameRange>& ranges, long long frame);
 // The frame time of a frame: dt, or dt with the seeded jitter (the same for the same seed and frame).
 double StrictFrameDt(const StrictOptions& options, double dt, long long frame);
 // The extra chase camera a frame updates (2, 3, ...), or -1 for the usual choice.
 int StrictExtraCamera(const StrictOptions& options, long long frame);
-const char* StrictUsage();

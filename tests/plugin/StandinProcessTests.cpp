@@ -71,7 +71,7 @@ TEST_CASE("stand-in: --help documents the command line; bad command lines exit w
     CHECK(help.exitCode == 0);
     for (const char* option : {"Usage: OrvaneStandin.exe", "--asi PATH", "--initialize-asi", "--mouse-const",
                                "--key VK@MS", "--focus-away", "--corrupt-row", "--results FILE", "--mouse-keys",
-                               "--dt-jitter SEED:F", "--extra-cameras N", "Exit code 7"}) {
+                               "--dt-jitter SEED:F", "--extra-cameras N", "7 a fault on a host page"}) {
         CHECK_MESSAGE(help.output.find(option) != std::string::npos, option);
     }
 
@@ -86,12 +86,35 @@ TEST_CASE("stand-in: --help documents the command line; bad command lines exit w
         {{L"--dt-jitter", L"7:1.5"}, "bad value '7:1.5' for --dt-jitter"},
         {{L"--extra-cameras", L"15"}, "bad value '15' for --extra-cameras"},
         {{L"--obstruction-null", L"20:10"}, "bad value '20:10' for --obstruction-null"},
+        {{L"--camera2-frames", L"020:010"}, "bad value '020:010' for --camera2-frames"},
     };
     for (const BadLine& line : bad) {
         ProcessResult run = RunProcess(StandinExe(), line.args, QuickRunMs);
         REQUIRE(run.started);
         CHECK(run.exitCode == 2);
         CHECK_MESSAGE(run.output.find(line.message) != std::string::npos, run.output);
+    }
+}
+
+TEST_CASE("stand-in: frame numbers with leading zeros are decimal, never octal") {
+    TempFolder game(L"standin-decimal");
+    REQUIRE(!game.Path().empty());
+    const std::wstring file = game.File(L"results.csv");
+    // Read as octal, 010:020 would be frames 8..16.
+    ProcessResult run = RunProcess(StandinExe(),
+                                   Join(QuietStartup(), {L"--game-dir", game.Path(), L"--frames", L"024",
+                                                         L"--frame-sleep-ms", L"0", L"--camera2-frames", L"010:020",
+                                                         L"--results", file}),
+                                   QuickRunMs);
+    REQUIRE(run.started);
+    REQUIRE_MESSAGE(run.exitCode == 0, run.output);
+    std::string text;
+    REQUIRE(ReadWholeFile(file, text));
+    const Results results = ParseResults(text);
+    REQUIRE(results.frames.size() == 24);
+    for (size_t frame = 0; frame < results.frames.size(); ++frame) {
+        CAPTURE(frame);
+        CHECK(results.At(frame, "camera") == (frame >= 10 && frame <= 20 ? 1 : 0));
     }
 }
 
