@@ -406,7 +406,7 @@ TEST_CASE("aiming: names found slice by slice; decoy names and classes, and take
     CHECK(dlc1Takedowns == 10);
 }
 
-TEST_CASE("aiming: switched off in the settings or by the hotkey, the hook leaves every aim frame alone") {
+TEST_CASE("aiming: switched off in the settings or by the hotkey, the hook leaves every aim frame alone" * doctest::test_suite("foreground")) {
     struct Case {
         const char* what;
         std::string ini;

@@ -147,7 +147,7 @@ TEST_CASE("raw camera: 1200 frames of mixed mouse motion turn the yaw by exactly
     for (int kind = 0; kind < 4; ++kind) CHECK_MESSAGE(seen[kind] > 5, "case " << kind << " seen " << seen[kind]);
 }
 
-TEST_CASE("raw camera: count rounding, invert X, idle windows, switches and kept flag bits through the engine") {
+TEST_CASE("raw camera: count rounding, invert X, idle windows, switches and kept flag bits through the engine" * doctest::test_suite("foreground")) {
     GameRun run;
     StartGameFolder(run,
                     "[Fix]\r\nHotkeys=0\r\nWallStop=1\r\n[AutoCamera]\r\nFollowBehind=0\r\nTiltWhileMoving=0\r\n"

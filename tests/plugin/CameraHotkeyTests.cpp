@@ -72,7 +72,7 @@ void EditIniAfter(const std::wstring& logPath, const std::wstring& iniPath, std:
 
 }  // namespace
 
-TEST_CASE("camera keys under real key input, and the five-second diagnostics line") {
+TEST_CASE("camera keys under real key input, and the five-second diagnostics line" * doctest::test_suite("foreground")) {
     GameRun run;
     StartGameFolder(run, HotkeyIni);
     std::atomic<bool> stop{false}, edited{false};

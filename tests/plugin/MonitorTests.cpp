@@ -134,7 +134,7 @@ TEST_CASE("a build that fails verification: no DirectInput milestone, no trace, 
     CHECK(FindLine(log, "monitor: done") > 0);
 }
 
-TEST_CASE("marker key: one marker per press, none while another program has the focus, traced as kind 9") {
+TEST_CASE("marker key: one marker per press, none while another program has the focus, traced as kind 9" * doctest::test_suite("foreground")) {
     GameRun run;
     // F7 is pressed once, then held for a long time, then pressed while the other window is in front.
     // The fix is off so that the trace holds nothing but the markers.

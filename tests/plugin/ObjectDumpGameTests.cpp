@@ -32,7 +32,7 @@ std::string DumpResult(const std::vector<std::string>& log, const std::string& h
 
 }  // namespace
 
-TEST_CASE("object dump in the game: timed and key dumps of a realistic scene, each line as described") {
+TEST_CASE("object dump in the game: timed and key dumps of a realistic scene, each line as described" * doctest::test_suite("foreground")) {
     TempFolder folder(L"dump-game");
     REQUIRE(CopyFileOver(WindowsPath(ORVANE_ASI_PATH), folder.File(L"OrvaneRawMouseFix.asi")));
     REQUIRE(WriteWholeFile(folder.File(L"orvane-raw-mouse-fix.ini"),

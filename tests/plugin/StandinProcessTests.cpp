@@ -127,7 +127,7 @@ TEST_CASE("stand-in: without plug-ins the stock camera follows the mouse, the sa
     CHECK(std::atof(results.summary["final_yaw"].c_str()) == last.at("yaw"));
 }
 
-TEST_CASE("stand-in: a plug-in sees the game's start-up, window, keys and focus changes") {
+TEST_CASE("stand-in: a plug-in sees the game's start-up, window, keys and focus changes" * doctest::test_suite("foreground")) {
     TempFolder game(L"standin-probe");
     REQUIRE(!game.Path().empty());
     REQUIRE(CopyFileOver(ProbeAsi(), game.File(L"OrvaneStandinProbe.asi")));
