@@ -20,6 +20,7 @@
 #include "LatePreHooks.h"
 #include "MouseScript.h"
 #include "Options.h"
+#include "PluginLogWait.h"
 #include "Results.h"
 #include "StandinLog.h"
 
@@ -52,6 +53,9 @@ struct RunState {
     bool windowFailed = false;      // creating it failed: the run cannot show what a game shows
     HANDLE focusThief = nullptr;    // the running --focus-away process, if any
     int focusBackAtMs = 0;          // when that process is ended and the game takes the foreground back
+    bool keysReleased = true;       // false while keys wait for the --keys-after-log line
+    int keysWaitSinceMs = -1;       // when the first key or focus event came due
+    int logCheckedAtMs = -1;        // when the plug-in's log was last read for that line
 };
 
 std::vector<TimedEvent> BuildTimeline(const StandinOptions& options) {
@@ -113,6 +117,26 @@ void WaitUntilAway(const RunState& state) {
 }
 
 bool IsKeyEvent(const TimedEvent& event) { return event.kind == EventKind::KeyDown || event.kind == EventKind::KeyUp; }
+
+// With --keys-after-log, the first key or focus event waits until the plug-in has written that line:
+// a plug-in that starts slowly (a loaded machine) then still sees every key it is meant to see. Later
+// events keep their spacing to it (the slip of the run loop).
+bool KeysMayGo(const TimedEvent& event, const StandinOptions& options, RunState& state, int now) {
+    if (state.keysReleased || (!IsKeyEvent(event) && event.kind != EventKind::FocusAway)) return true;
+    if (state.keysWaitSinceMs < 0) state.keysWaitSinceMs = now;
+    if (state.logCheckedAtMs >= 0 && now - state.logCheckedAtMs < PluginLogPollMs) return false;
+    state.logCheckedAtMs = now;
+    if (PluginLogHolds(PluginLogPath(options), options.keysAfterLog)) {
+        Step("keys: \"%s\" in the plug-in's log after %d ms of waiting", options.keysAfterLog.c_str(),
+             now - state.keysWaitSinceMs);
+        state.keysReleased = true;
+    } else if (now - state.keysWaitSinceMs >= PluginLogWaitLimitMs) {
+        Fail("waited %d ms for \"%s\" in the plug-in's log; the keys go out now", PluginLogWaitLimitMs,
+             options.keysAfterLog.c_str());
+        state.keysReleased = true;
+    }
+    return state.keysReleased;
+}
 
 // Keys planned for the same moment go out in one SendInput call, as two keys pressed together would:
 // a poll of the plug-in can then never see one of them without the other.
@@ -223,6 +247,10 @@ GamePlan MakeGamePlan(const StandinOptions& options, const std::vector<MouseCoun
     // Called right after the plug-ins were loaded: "now" is the load time.
     if (options.gameStartAfterLoadMs >= 0)
         plan.startAtMs = std::max(plan.startAtMs, ElapsedMs() + options.gameStartAfterLoadMs);
+    if (!options.framesAfterLog.empty()) {
+        plan.logPath = PluginLogPath(options);
+        plan.framesAfterLog = options.framesAfterLog;
+    }
     plan.aimRanges = options.aimRanges;
     plan.takedownRanges = options.takedownRanges;
     plan.aimVariant = options.aimVariant;
@@ -268,6 +296,7 @@ int Run(int argc, wchar_t** argv) {
     if (!LoadPlugins(options)) return ExitNoResults;
 
     RunState state;
+    state.keysReleased = options.keysAfterLog.empty();
     std::vector<TimedEvent> timeline = BuildTimeline(options);
     size_t nextEvent = 0;
     if (!StartGameThread(MakeGamePlan(options, script))) return ExitNoResults;
@@ -276,7 +305,8 @@ int Run(int argc, wchar_t** argv) {
     int slipMs = 0;  // how late the last event ended: later events keep their spacing to it
     for (;;) {
         int now = ElapsedMs();
-        if (nextEvent < timeline.size() && timeline[nextEvent].atMs + slipMs <= now) {
+        if (nextEvent < timeline.size() && timeline[nextEvent].atMs + slipMs <= now &&
+            KeysMayGo(timeline[nextEvent], options, state, now)) {
             const int plannedMs = timeline[nextEvent].atMs;
             if (IsKeyEvent(timeline[nextEvent])) {
                 FireKeys(timeline, nextEvent);

@@ -123,7 +123,7 @@ const wchar_t* const ValuedOptions[] = {
     L"--keep-alive-ms", L"--results", L"--corrupt-row", L"--header", L"--prehook-slot", L"--prehook-callsite",
     L"--hostile-tables", L"--curve",
     L"--dump-scene", L"--dump-description",
-    L"--game-start-after-load-ms",
+    L"--game-start-after-load-ms", L"--keys-after-log", L"--frames-after-log",
 };
 
 bool IsValuedOption(const std::wstring& name) {
@@ -170,6 +170,7 @@ const char* UsageText() {
         "Game thread:\n"
         "  --game-start-ms MS        first frame not before MS (default 0)\n"
         "  --game-start-after-load-ms MS  first frame also not before MS after the plug-ins were loaded\n"
+        "  --frames-after-log TEXT   first frame also not before the plug-in's log holds TEXT (at most 120 s)\n"
         "  --mouse FILE              per-frame mouse counts, one \"X,Y\" line per frame, '#' comments\n"
         "  --mouse-const X,Y         the same counts in every frame\n"
         "  --dt SECONDS              the engine's fixed frame time (default 0.0166667)\n"
@@ -202,6 +203,8 @@ const char* UsageText() {
         "  --key VK@MS               press VK (e.g. 0x77) at MS for 200 ms (SendInput; may repeat)\n"
         "  --key-hold VK@MS:DUR      hold VK down from MS for DUR ms (may repeat)\n"
         "  --focus-away MS:DUR       a second stand-in window takes the foreground at MS for DUR ms\n"
+        "  --keys-after-log TEXT     keys and --focus-away wait until the plug-in's log holds TEXT (at most\n"
+        "                            120 s), then keep their spacing\n"
         "  --window-only             only show a window (used by --focus-away), for --run-ms\n"
         "\n"
         "Breakage:\n"
@@ -350,6 +353,10 @@ bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string
             ok = SplitPair(value, L':', at, duration) && ParseInt(at, 0, 3600000, away.atMs) &&
                  ParseInt(duration, 1, 3600000, away.durationMs);
             options.focusAways.push_back(away);
+        } else if (flag(L"--keys-after-log") || flag(L"--frames-after-log")) {
+            std::string& text = flag(L"--keys-after-log") ? options.keysAfterLog : options.framesAfterLog;
+            text = Narrow(value);
+            ok = !text.empty();
         } else if (flag(L"--run-ms")) {
             ok = ParseInt(value, 0, 36000000, options.runMs);
         } else if (flag(L"--keep-alive-ms")) {
