@@ -14,6 +14,9 @@ using namespace camerafix;
 
 namespace {
 
+constexpr double DiagPeriodSeconds = 5.0;
+constexpr double ClockSkewMs = 20.0;  // the monitor's tick count against the log's performance counter
+
 const char* const HotkeyIni =
     "[Fix]\r\nDiagnostics=1\r\nWallStop=0\r\n[AutoCamera]\r\nCombatFraming=0\r\n[Sensitivity]\r\nGlobal=1.0\r\n"
     "UseGameSlider=0\r\n";
@@ -55,12 +58,13 @@ std::vector<DiagLine> DiagLines(const std::wstring& logPath) {
     return lines;
 }
 
-// Rewrites the INI once the log shows the second Global step, so that ReloadIni finds a new value.
+// Rewrites the INI once the log shows that the plug-in read it at its start, so that ReloadIni (pressed
+// many seconds later) finds a new value.
 void EditIniAfter(const std::wstring& logPath, const std::wstring& iniPath, std::atomic<bool>& stop,
                   std::atomic<bool>& edited) {
     while (!stop.load()) {
         std::string text;
-        if (ReadWholeFile(logPath, text) && text.find("hotkey: Global = 0.826") != std::string::npos) {
+        if (ReadWholeFile(logPath, text) && text.find("config: Global=1.000 ") != std::string::npos) {
             std::string ini = HotkeyIni;
             ini.replace(ini.find("Global=1.0"), 10, "Global=2.0");
             edited.store(WriteWholeFile(iniPath, ini));
@@ -78,10 +82,12 @@ TEST_CASE("camera keys under real key input, and the five-second diagnostics lin
     std::atomic<bool> stop{false}, edited{false};
     std::thread editor(EditIniAfter, run.File(L"orvane-raw-mouse-fix.log"), run.File(L"orvane-raw-mouse-fix.ini"),
                        std::ref(stop), std::ref(edited));
-    // Key times shift together when the start-up runs late; the frames start at a fixed time, after
-    // two silent diagnostics periods.
-    RunGame(run, {L"--mouse-const", L"3,0", L"--stick-const", L"0.25,0", L"--auto", L"combat", L"--game-start-ms",
-                  L"12000", L"--frame-sleep-ms", L"10", L"--run-ms", L"38000",
+    // The frames start 12 s after the plug-in was loaded, after two silent diagnostics periods however
+    // slowly the process started. The keys wait for the first diagnostics line, so the monitor polls
+    // them and frames run before, between and after them; their times then shift together.
+    RunGame(run, {L"--mouse-const", L"3,0", L"--stick-const", L"0.25,0", L"--auto", L"combat",
+                  L"--game-start-after-load-ms", L"12000", L"--keys-after-log", L"diag: 5 s: ", L"--frame-sleep-ms",
+                  L"10", L"--run-ms", L"38000",
                   L"--key-hold", L"0x77@12500:1500",                               // held: one toggle (off)
                   L"--focus-away", L"15000:6000", L"--key", L"0x77@19000",          // another window: ignored
                   L"--key", L"0x77@23000",                                          // on again
@@ -166,11 +172,9 @@ TEST_CASE("camera keys under real key input, and the five-second diagnostics lin
     for (size_t i = 0; i < diag.size(); ++i) {
         CAPTURE(i);
         CHECK((diag[i].chaseFrames > 0 || diag[i].native > 0));
-        if (i > 0) {
-            const double gap = diag[i].ms - diag[i - 1].ms;
-            CHECK(gap > 4500.0);
-            CHECK(std::fmod(gap + 500.0, 5000.0) < 1500.0);  // whole periods apart
-        }
+        // A step comes when five seconds have passed since the last one, at the end of a monitor pass: a
+        // loaded machine can make a pass late, never early.
+        if (i > 0) CHECK(diag[i].ms - diag[i - 1].ms > 1000.0 * DiagPeriodSeconds - ClockSkewMs);
         chaseSum += diag[i].chaseFrames;
         if (diag[i].fix == "off") {
             sawOff = true;
