@@ -4,7 +4,7 @@ export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
 export DISPLAY="${ORVANE_DISPLAY:-:77}"
 # A second prefix on a display of its own: tests that show a game window without pressing keys run
-# there (tests/second-wine.sh), beside tests that need the keyboard focus in the main one.
+# there (tests/wine-test.sh --second), beside tests that need the keyboard focus in the main one.
 export ORVANE_WINEPREFIX2="${ORVANE_WINEPREFIX2:-$WINEPREFIX-2}"
 export ORVANE_DISPLAY2="${ORVANE_DISPLAY2:-:$(( ${DISPLAY#:} + 100 ))}"
 BUILD_DIR="${ORVANE_BUILD_DIR:-$(pwd)/build}"
