@@ -17,15 +17,15 @@ load_pids=()
 load_stop="$BUILD_DIR/load/stop"
 
 # One loop of game runs until the stop file appears; each run has the plug-in installed and plays
-# 3000 frames of mouse motion as fast as the emulated process can.
+# 200000 frames of mouse motion as fast as the emulated process can (some tens of seconds).
 load_loop() {
   local dir="$BUILD_DIR/load/$1"
   mkdir -p "$dir"
   cp "$BUILD_DIR/OrvaneRawMouseFix.asi" "$dir/"
-  printf '[Fix]\r\nDiagnostics=1\r\n[Dev]\r\nTrace=1\r\n' >"$dir/orvane-raw-mouse-fix.ini"
+  printf '[Fix]\r\nDiagnostics=1\r\n' >"$dir/orvane-raw-mouse-fix.ini"
   while [ ! -e "$load_stop" ]; do
     in_second_wine wine "$BUILD_DIR/standin/app/OrvaneStandin.exe" --game-dir "Z:$dir" --mouse-const 7,-3 \
-      --frame-sleep-ms 0 --frames 3000 --game-start-after-load-ms 500 >/dev/null 2>&1 </dev/null || true
+      --frame-sleep-ms 0 --frames 200000 --game-start-after-load-ms 500 >/dev/null 2>&1 </dev/null || true
   done
 }
 
