@@ -184,7 +184,7 @@ TEST_CASE("raw camera: count rounding, invert X, idle windows, switches and kept
                   L"--auto", L"obstruction", L"--no-camera-frames", L"81:81", L"--no-camera-frames", L"101:101",
                   L"--no-camera-frames", L"120:160", L"--pause", L"82:400", L"--pause", L"102:120",
                   L"--frame-sleep-ms", L"4", L"--game-start-ms", L"3000", L"--frames-after-log", L"fix: installed",
-                  L"--keys-after-log", L"fix: installed", L"--key", L"0x77@4000", L"--key", L"0x76@4600",
+                  L"--keys-after-log", L"fix: installed", L"--key-hold", L"0x77@4000:1000", L"--key-hold", L"0x76@5500:1000",
                   L"--run-ms", L"12000", L"--frames", L"420"});
     const Results& r = run.results;
     INFO(run.Log());

@@ -84,16 +84,18 @@ TEST_CASE("camera keys under real key input, and the five-second diagnostics lin
                        std::ref(stop), std::ref(edited));
     // The frames start 12 s after the plug-in was loaded, after two silent diagnostics periods however
     // slowly the process started. The keys wait for the first diagnostics line, so the monitor polls
-    // them and frames run before, between and after them; their times then shift together.
+    // them and frames run before, between and after them; their times then shift together. Each press
+    // and each pause between two presses lasts a second: a monitor slowed down by a loaded machine
+    // must see the key down and up again.
     RunGame(run, {L"--mouse-const", L"3,0", L"--stick-const", L"0.25,0", L"--auto", L"combat",
                   L"--game-start-after-load-ms", L"12000", L"--keys-after-log", L"diag: 5 s: ", L"--frame-sleep-ms",
                   L"10", L"--run-ms", L"38000",
-                  L"--key-hold", L"0x77@12500:1500",                               // held: one toggle (off)
-                  L"--focus-away", L"15000:6000", L"--key", L"0x77@19000",          // another window: ignored
-                  L"--key", L"0x77@23000",                                          // on again
-                  L"--key", L"0x78@24000", L"--key", L"0x78@24600",                 // 0.909, 0.826
-                  L"--key", L"0x75@27000",                                          // INI reloaded (edited: 2.0)
-                  L"--key-hold", L"0x78@28000:300", L"--key-hold", L"0x79@28000:300"});  // both: x1.1
+                  L"--key-hold", L"0x77@12500:1500",                                      // held: one toggle (off)
+                  L"--focus-away", L"15000:6000", L"--key-hold", L"0x77@19000:1000",      // another window: ignored
+                  L"--key-hold", L"0x77@23000:1000",                                      // on again
+                  L"--key-hold", L"0x78@24500:1000", L"--key-hold", L"0x78@26500:1000",   // 0.909, 0.826
+                  L"--key-hold", L"0x75@28500:1000",                                      // INI reloaded (edited: 2.0)
+                  L"--key-hold", L"0x78@30500:1000", L"--key-hold", L"0x79@30500:1000"});  // both: x1.1
     stop.store(true);
     editor.join();
     INFO(run.Log());

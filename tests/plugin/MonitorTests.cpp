@@ -137,11 +137,13 @@ TEST_CASE("a build that fails verification: no DirectInput milestone, no trace, 
 TEST_CASE("marker key: one marker per press, none while another program has the focus, traced as kind 9" * doctest::test_suite("foreground")) {
     GameRun run;
     // F7 is pressed once, then held for a long time, then pressed while the other window is in front.
+    // A press and the pause after it last a second: a monitor slowed down by a loaded machine must see
+    // the key down and up again.
     // The fix is off so that the trace holds nothing but the markers. The keys wait until the monitor
     // has logged its fix line, right before it starts polling them.
     RunGame(run, "[Probe]\r\nMonitorSeconds=2\r\n[Fix]\r\nEnabled=0\r\n[Dev]\r\nTrace=1\r\nMarkerKey=F7\r\n",
-            {L"--frames", L"30", L"--keys-after-log", L"fix: off", L"--key", L"0x76@3000", L"--key-hold", L"0x76@4500:1500", L"--focus-away",
-             L"7000:3000", L"--key", L"0x76@8500", L"--run-ms", L"11000"});
+            {L"--frames", L"30", L"--keys-after-log", L"fix: off", L"--key-hold", L"0x76@3000:1000", L"--key-hold",
+             L"0x76@5000:1500", L"--focus-away", L"7000:3000", L"--key", L"0x76@8500", L"--run-ms", L"11000"});
     const auto& log = run.log;
     INFO(Joined(log));
     INFO(run.process.output);
