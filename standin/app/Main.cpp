@@ -38,6 +38,8 @@ constexpr int FocusThiefMarginMs = 10000;   // the focus window's own limit beyo
 constexpr int FocusThiefStartLimitMs = 60000;  // how long the other window may take to appear
 constexpr const wchar_t* ClrModuleName = L"clr.dll";
 constexpr const wchar_t* D3d9ModuleName = L"d3d9.dll";  // the stand-in's own, loaded by full path
+// The start of the plug-in's log line for a changed GetCursorPos (--patches-after-log).
+constexpr const char* CursorPatchReport = "milestone: User32!GetCursorPos patched";
 constexpr const wchar_t* FocusWindowTitle = L"Orvane Stand-in \u2013 other program";
 
 enum class EventKind { LoadClr, LoadD3d9, CreateWindow, PatchCursor, DirectInputMouse, KeyDown, KeyUp, FocusAway };
@@ -53,8 +55,7 @@ struct RunState {
     bool windowFailed = false;      // creating it failed: the run cannot show what a game shows
     HANDLE focusThief = nullptr;    // the running --focus-away process, if any
     int focusBackAtMs = 0;          // when that process is ended and the game takes the foreground back
-    bool keysReleased = true;       // false while keys wait for the --keys-after-log line
-    int keysWaitSinceMs = -1;       // when the first key or focus event came due
+    int waitSinceMs = -1;           // when the event that waits for a line of the plug-in's log came due
     int logCheckedAtMs = -1;        // when the plug-in's log was last read for that line
 };
 
@@ -118,24 +119,33 @@ void WaitUntilAway(const RunState& state) {
 
 bool IsKeyEvent(const TimedEvent& event) { return event.kind == EventKind::KeyDown || event.kind == EventKind::KeyUp; }
 
-// With --keys-after-log, the first key or focus event waits until the plug-in has written that line:
-// a plug-in that starts slowly (a loaded machine) then still sees every key it is meant to see. Later
-// events keep their spacing to it (the slip of the run loop).
-bool KeysMayGo(const TimedEvent& event, const StandinOptions& options, RunState& state, int now) {
-    if (state.keysReleased || (!IsKeyEvent(event) && event.kind != EventKind::FocusAway)) return true;
-    if (state.keysWaitSinceMs < 0) state.keysWaitSinceMs = now;
+// The line of the plug-in's log an event waits for, or "" when it goes out on time. With
+// --keys-after-log, key and focus events wait for that line; with --patches-after-log the first
+// GetCursorPos patch waits for that line and the second one for the plug-in's report of the first, so
+// that a plug-in that started slowly (a loaded machine) still sees every key and both patches.
+std::string AwaitedLine(const TimedEvent& event, const StandinOptions& options) {
+    if (IsKeyEvent(event) || event.kind == EventKind::FocusAway) return options.keysAfterLog;
+    if (event.kind != EventKind::PatchCursor || options.patchesAfterLog.empty()) return std::string();
+    return event.argument == 1 ? options.patchesAfterLog : std::string(CursorPatchReport);
+}
+
+// True when the event may go out now; later events keep their spacing to it (the slip of the run loop).
+bool EventMayGo(const TimedEvent& event, const StandinOptions& options, RunState& state, int now) {
+    const std::string awaited = AwaitedLine(event, options);
+    if (awaited.empty()) return true;
+    if (state.waitSinceMs < 0) state.waitSinceMs = now;
     if (state.logCheckedAtMs >= 0 && now - state.logCheckedAtMs < PluginLogPollMs) return false;
     state.logCheckedAtMs = now;
-    if (PluginLogHolds(PluginLogPath(options), options.keysAfterLog)) {
-        Step("keys: \"%s\" in the plug-in's log after %d ms of waiting", options.keysAfterLog.c_str(),
-             now - state.keysWaitSinceMs);
-        state.keysReleased = true;
-    } else if (now - state.keysWaitSinceMs >= PluginLogWaitLimitMs) {
-        Fail("waited %d ms for \"%s\" in the plug-in's log; the keys go out now", PluginLogWaitLimitMs,
-             options.keysAfterLog.c_str());
-        state.keysReleased = true;
+    bool go = PluginLogHolds(PluginLogPath(options), awaited);
+    if (go && now - state.waitSinceMs >= PluginLogPollMs) {
+        Step("events: \"%s\" in the plug-in's log after %d ms of waiting", awaited.c_str(), now - state.waitSinceMs);
+    } else if (!go && now - state.waitSinceMs >= PluginLogWaitLimitMs) {
+        Fail("waited %d ms for \"%s\" in the plug-in's log; the event goes out now", PluginLogWaitLimitMs,
+             awaited.c_str());
+        go = true;
     }
-    return state.keysReleased;
+    if (go) state.waitSinceMs = -1;
+    return go;
 }
 
 // Keys planned for the same moment go out in one SendInput call, as two keys pressed together would:
@@ -296,7 +306,6 @@ int Run(int argc, wchar_t** argv) {
     if (!LoadPlugins(options)) return ExitNoResults;
 
     RunState state;
-    state.keysReleased = options.keysAfterLog.empty();
     std::vector<TimedEvent> timeline = BuildTimeline(options);
     size_t nextEvent = 0;
     if (!StartGameThread(MakeGamePlan(options, script))) return ExitNoResults;
@@ -306,7 +315,7 @@ int Run(int argc, wchar_t** argv) {
     for (;;) {
         int now = ElapsedMs();
         if (nextEvent < timeline.size() && timeline[nextEvent].atMs + slipMs <= now &&
-            KeysMayGo(timeline[nextEvent], options, state, now)) {
+            EventMayGo(timeline[nextEvent], options, state, now)) {
             const int plannedMs = timeline[nextEvent].atMs;
             if (IsKeyEvent(timeline[nextEvent])) {
                 FireKeys(timeline, nextEvent);

@@ -123,7 +123,7 @@ const wchar_t* const ValuedOptions[] = {
     L"--keep-alive-ms", L"--results", L"--corrupt-row", L"--header", L"--prehook-slot", L"--prehook-callsite",
     L"--hostile-tables", L"--curve",
     L"--dump-scene", L"--dump-description",
-    L"--game-start-after-load-ms", L"--keys-after-log", L"--frames-after-log",
+    L"--game-start-after-load-ms", L"--keys-after-log", L"--frames-after-log", L"--patches-after-log",
 };
 
 bool IsValuedOption(const std::wstring& name) {
@@ -165,6 +165,8 @@ const char* UsageText() {
         "  --window-delay-ms MS      create the game window at MS (default 400)\n"
         "  --patch-getcursorpos 0|1|2  patch User32!GetCursorPos never, once, or twice (default 1)\n"
         "  --patch-delay-ms MS       first GetCursorPos patch at MS, a second one 300 ms later (default 500)\n"
+        "  --patches-after-log TEXT  the first GetCursorPos patch waits until the plug-in's log holds TEXT,\n"
+        "                            the second until the log reports the first (at most 120 s each)\n"
         "  --di-delay-ms MS          set the DirectInput mouse device pointer at MS (default 600)\n"
         "\n"
         "Game thread:\n"
@@ -353,8 +355,10 @@ bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string
             ok = SplitPair(value, L':', at, duration) && ParseInt(at, 0, 3600000, away.atMs) &&
                  ParseInt(duration, 1, 3600000, away.durationMs);
             options.focusAways.push_back(away);
-        } else if (flag(L"--keys-after-log") || flag(L"--frames-after-log")) {
-            std::string& text = flag(L"--keys-after-log") ? options.keysAfterLog : options.framesAfterLog;
+        } else if (flag(L"--keys-after-log") || flag(L"--frames-after-log") || flag(L"--patches-after-log")) {
+            std::string& text = flag(L"--keys-after-log")     ? options.keysAfterLog
+                                : flag(L"--frames-after-log") ? options.framesAfterLog
+                                                              : options.patchesAfterLog;
             text = Narrow(value);
             ok = !text.empty();
         } else if (flag(L"--run-ms")) {
