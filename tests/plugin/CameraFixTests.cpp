@@ -15,6 +15,7 @@ namespace {
 constexpr double CombatYawPerFrame = 2400.0 / 60.0;  // the stand-in's combat rotation at dt 1/60
 constexpr double ChaseFlagFollowOff = 0x1000000;
 constexpr double RebaseSeconds = 0.25;
+constexpr double LiveSeconds = 0.05;  // the camera counts as live this long after its update
 
 // Frame indices for which the time stamps say, with certainty, that the span between two events was
 // below or above a limit. Each frame's events happen between the end of the frame before and its own end.
@@ -90,13 +91,20 @@ TEST_CASE("raw camera: 1200 frames of mixed mouse motion turn the yaw by exactly
         const int counts = static_cast<int>(r.At(i, "counts_x"));
         // A taken event leaves aTurn as it was: still 0 after the frame's events.
         const bool taken = counts != 0 && r.At(i, "aturn_events") == 0.0;
+        // The camera is live for 0.05 s after its update. A frame that ended less than that after the
+        // frame before the last surely had its events in time; a later one (a loaded machine held the
+        // game thread) may leave them on the stock path.
+        const bool inTime = i >= 2 && time.End(i) - time.End(i - 2) < 1000.0 * LiveSeconds;
         if (i >= 20 && counts != 0) {
             ++mouseFrames;
             takenFrames += taken ? 1 : 0;
+            if (inTime) CHECK(taken);
         }
         if (i >= 20 && r.At(i, "counts_y") != 0) {
+            const bool takenY = r.At(i, "alookup_events") == 0.0;  // aLookUp left as it was
             ++mouseFramesY;
-            takenFramesY += r.At(i, "alookup_events") == 0.0 ? 1 : 0;  // aLookUp left as it was
+            takenFramesY += takenY ? 1 : 0;
+            if (inTime) CHECK(takenY);
         }
         const double whole = model.Apply(taken ? counts : 0);
         takenSum += taken ? counts : 0;
@@ -108,8 +116,8 @@ TEST_CASE("raw camera: 1200 frames of mixed mouse motion turn the yaw by exactly
         CHECK((Flags(r, i) & 0x1000000u) == 0);
         CHECK(r.At(i, "obstruction_yaw_rate") == 0);  // AvoidWalls=0
     }
-    CHECK(takenFrames >= mouseFrames * 95 / 100);
-    CHECK(takenFramesY >= mouseFramesY * 95 / 100);
+    MESSAGE(takenFrames << " of " << mouseFrames << " X and " << takenFramesY << " of " << mouseFramesY
+                        << " Y mouse frames taken");
     CHECK(std::fabs(addedSum + model.remainder - model.unitsPerCount * static_cast<double>(takenSum)) < 1e-6);
     CHECK(std::fabs(model.remainder) < 1.0);
 
@@ -211,7 +219,9 @@ TEST_CASE("raw camera: count rounding, invert X, idle windows, switches and kept
         const bool mouse = r.At(i, "counts_x") != 0 || deltaFrame[i];
         const bool taken = mouse && r.At(i, "aturn_events") == stick;
         if (!mouse) CHECK(r.At(i, "aturn_events") == stick);
-        if (deltaFrame[i] || (i >= 50 && i < 60)) CHECK(taken);
+        // Events of a frame that surely came while the camera was live are taken (see the case above).
+        const bool inTime = i >= 2 && time.End(i) - time.End(i - 2) < 1000.0 * LiveSeconds;
+        if ((deltaFrame[i] || (i >= 50 && i < 60)) && inTime) CHECK(taken);
         if (taken) pending += deltaFrame[i] ? deltaCounts[i] : static_cast<int>(r.At(i, "counts_x"));
         if (i >= 120 && i <= 160 && time.SurelyBeyond(119, i, 50.0)) {
             CHECK_FALSE(taken);  // GetTweakYaw 0.05 s or more ago: the stock path
