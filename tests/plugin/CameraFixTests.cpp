@@ -135,8 +135,9 @@ TEST_CASE("raw camera: 1200 frames of mixed mouse motion turn the yaw by exactly
         if (!nativeEvents && r.At(i, "counts_x") != 0) lastX = static_cast<int>(i);
         if (!nativeEvents && r.At(i, "counts_y") != 0) lastY = static_cast<int>(i);
         const uint32_t flags = Flags(r, i);
-        CHECK((flags & 0x801u) == 0);  // WallStop off; no stick sets 0x800
-        if (nativeEvents) continue;
+        CHECK((flags & 0x1u) == 0);  // WallStop off
+        if (nativeEvents) continue;  // a late frame's events went the stock way, which may set 0x800
+        CHECK((flags & 0x800u) == 0);  // no stick, and the mouse taken: nothing sets 0x800
         auto state = [&](int last) {
             if (last < 0 || time.SurelyBeyond(static_cast<size_t>(last), i, 100.0)) return 0;
             return time.SurelyWithin(static_cast<size_t>(last), i, 100.0) ? 1 : -1;
