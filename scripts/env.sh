@@ -3,6 +3,10 @@ export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-orvane}"
 export WINEARCH=win32
 export WINEDEBUG="${WINEDEBUG:--all}"
 export DISPLAY="${ORVANE_DISPLAY:-:77}"
+# A second prefix on a display of its own: tests that show a game window without pressing keys run
+# there (tests/wine-test.sh --second), beside tests that need the keyboard focus in the main one.
+export ORVANE_WINEPREFIX2="${ORVANE_WINEPREFIX2:-$WINEPREFIX-2}"
+export ORVANE_DISPLAY2="${ORVANE_DISPLAY2:-:$(( ${DISPLAY#:} + 100 ))}"
 BUILD_DIR="${ORVANE_BUILD_DIR:-$(pwd)/build}"
 
 build_all() {
@@ -11,10 +15,13 @@ build_all() {
   cmake --build "$BUILD_DIR" -j2
 }
 
+# Runs a command in the second prefix, on the second display.
+in_second_wine() { WINEPREFIX="$ORVANE_WINEPREFIX2" DISPLAY="$ORVANE_DISPLAY2" "$@"; }
+
 # Wine's services must start before anything else uses the server, with their output discarded:
 # started by a test under CTest, they would inherit CTest's pipe and keep it open for ever.
 warm_wine() {
-  echo "[wine] starting the Wine server and services"
+  echo "[wine] starting the Wine server and services ($WINEPREFIX)"
   wineserver -p >/dev/null 2>&1 </dev/null || true
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
@@ -22,14 +29,17 @@ warm_wine() {
 # The first window a new prefix shows sets up fonts and the display driver, slowly and with more memory
 # than a game process has to spare under emulation: let a throw-away stand-in run take that cost.
 warm_windows() {
-  echo "[wine] showing one stand-in window to settle the display driver"
+  echo "[wine] showing one stand-in window to settle the display driver ($DISPLAY)"
   local empty="$BUILD_DIR/warm-up"
   mkdir -p "$empty"
   wine "$BUILD_DIR/standin/app/OrvaneStandin.exe" --game-dir "Z:$empty" --frames 1 --run-ms 2000 \
     >/dev/null 2>&1 </dev/null || true
 }
 
-stop_wine() { wineserver -k >/dev/null 2>&1 || true; }
+stop_wine() {
+  wineserver -k >/dev/null 2>&1 || true
+  in_second_wine wineserver -k >/dev/null 2>&1 || true
+}
 
 # What both main scripts do first: install what is missing, build, and bring Wine and its display up
 # (stopped again when the calling script exits).
@@ -39,4 +49,10 @@ prepare_run() {
   warm_wine
   trap stop_wine EXIT
   warm_windows
+}
+
+# The same for the second prefix, which only the tests use.
+prepare_second_wine() {
+  in_second_wine warm_wine
+  in_second_wine warm_windows
 }

@@ -1,8 +1,55 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test under Wine.
-# Arguments go to ctest: bash scripts/run-tests.sh -R report_tools runs the tests whose names match.
+# Installs what is missing, builds everything and runs every test under Wine, two test programs at a
+# time. Arguments after the options go to ctest (e.g. -R PATTERN).
+#   --under-load   keep both cores busy with real emulated work while the tests run: two loops of
+#                  stand-in game runs with the plug-in, frames unpaced, in the second Wine prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/env.sh
+
+under_load=0
+if [ "${1:-}" = "--under-load" ]; then
+  under_load=1
+  shift
+fi
+
+load_pids=()
+load_stop="$BUILD_DIR/load/stop"
+
+# One loop of game runs until the stop file appears; each run has the plug-in installed and plays
+# 200000 frames of mouse motion as fast as the emulated process can (some tens of seconds).
+load_loop() {
+  local dir="$BUILD_DIR/load/$1"
+  mkdir -p "$dir"
+  cp "$BUILD_DIR/OrvaneRawMouseFix.asi" "$dir/"
+  printf '[Fix]\r\nDiagnostics=1\r\n' >"$dir/orvane-raw-mouse-fix.ini"
+  while [ ! -e "$load_stop" ]; do
+    in_second_wine wine "$BUILD_DIR/standin/app/OrvaneStandin.exe" --game-dir "Z:$dir" --mouse-const 7,-3 \
+      --frame-sleep-ms 0 --frames 200000 --game-start-after-load-ms 500 >/dev/null 2>&1 </dev/null || true
+  done
+}
+
+start_load() {
+  echo "[load] two loops of stand-in game runs keep both cores busy"
+  mkdir -p "$BUILD_DIR/load"
+  rm -f "$load_stop"
+  load_loop 1 &
+  load_pids+=($!)
+  load_loop 2 &
+  load_pids+=($!)
+}
+
+# The loops end at the stop file; the game run each one is in ends with the second prefix's server.
+stop_load() {
+  [ ${#load_pids[@]} -eq 0 ] && return
+  touch "$load_stop"
+  kill "${load_pids[@]}" 2>/dev/null || true
+  wait "${load_pids[@]}" 2>/dev/null || true
+  load_pids=()
+}
+
 prepare_run
-ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 1200 "$@"
+prepare_second_wine
+trap 'stop_load; stop_wine' EXIT
+if [ "$under_load" = 1 ]; then start_load; fi
+ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 1200 -j2 "$@"

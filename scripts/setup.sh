@@ -75,48 +75,63 @@ else
   say "         already registered for this interpreter"
 fi
 
-say "step 3/4: Xvfb display"
-DISPLAY_NUM="${ORVANE_DISPLAY:-:77}"
-export DISPLAY="$DISPLAY_NUM"  # Wine records a failed display driver in the prefix: never start it without one
-n="${DISPLAY_NUM#:}"
-lock_pid=$(tr -d ' ' 2>/dev/null < "/tmp/.X${n}-lock" || true)
-if [ -n "$lock_pid" ] && kill -0 "$lock_pid" 2>/dev/null; then
-  say "         Xvfb already running on $DISPLAY_NUM"
-else
+# An Xvfb server on the display, unless one runs there already.
+start_display() {
+  local display_num=$1
+  local n="${display_num#:}"
+  local lock_pid
+  lock_pid=$(tr -d ' ' 2>/dev/null < "/tmp/.X${n}-lock" || true)
+  if [ -n "$lock_pid" ] && kill -0 "$lock_pid" 2>/dev/null; then
+    say "         Xvfb already running on $display_num"
+    return
+  fi
   # A lock or socket left by an Xvfb that is gone would stop a new one from starting.
   rm -f "/tmp/.X${n}-lock" "/tmp/.X11-unix/X${n}"
-  (setsid Xvfb "$DISPLAY_NUM" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 </dev/null &)
+  (setsid Xvfb "$display_num" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 </dev/null &)
   for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X${n}" ] && break; sleep 0.1; done
-  [ -e "/tmp/.X11-unix/X${n}" ] || { say "Xvfb did not start"; exit 1; }
-  say "         started Xvfb on $DISPLAY_NUM"
-fi
-export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-orvane}"
-export WINEARCH=win32
+  [ -e "/tmp/.X11-unix/X${n}" ] || { say "Xvfb did not start on $display_num"; exit 1; }
+  say "         started Xvfb on $display_num"
+}
+
+# A 32-bit Wine prefix with the settings the tests need, created once; WINEPREFIX and DISPLAY name it.
+prepare_prefix() {
+  local changed_registry=0
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    say "         creating the 32-bit Wine prefix $WINEPREFIX (about a minute under emulation)"
+    wineboot --init >/dev/null 2>&1 </dev/null || true
+    wineserver -w >/dev/null 2>&1 || true
+    [ -f "$WINEPREFIX/system.reg" ] || { say "Wine prefix creation failed"; exit 1; }
+  else
+    say "         Wine prefix $WINEPREFIX already exists"
+  fi
+  # A crashing test program must end, not wait for ever in Wine's interactive debugger.
+  if grep -q '"Debugger"="winedbg' "$WINEPREFIX/system.reg" 2>/dev/null; then
+    say "         turning off Wine's crash debugger"
+    changed_registry=1
+    wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 </dev/null || true
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0 /f >/dev/null 2>&1 </dev/null || true
+  fi
+  # The stand-in game loads a d3d9.dll of its own; Wine would otherwise substitute its builtin one,
+  # whose 20 MB of Direct3D do not fit beside the stand-in's image under emulation.
+  if ! grep -q 'AppDefaults\\\\OrvaneStandin.exe\\\\DllOverrides' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    say "         the stand-in game uses its own d3d9.dll"
+    changed_registry=1
+    wine reg add 'HKCU\Software\Wine\AppDefaults\OrvaneStandin.exe\DllOverrides' /v d3d9 /t REG_SZ /d native /f \
+      >/dev/null 2>&1 </dev/null || true
+  fi
+  # Registry changes reach the prefix's files only when the server saves them on its way out.
+  if [ "$changed_registry" = 1 ]; then timeout 120 wineserver -w >/dev/null 2>&1 || true; fi
+}
+
+# The prefixes and displays: the main pair and the second one (scripts/env.sh).
+source "$(dirname "$0")/env.sh"
 export WINEDEBUG=-all
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  say "step 4/4: creating the 32-bit Wine prefix $WINEPREFIX (about a minute under emulation)"
-  wineboot --init >/dev/null 2>&1 </dev/null || true
-  wineserver -w >/dev/null 2>&1 || true
-  [ -f "$WINEPREFIX/system.reg" ] || { say "Wine prefix creation failed"; exit 1; }
-else
-  say "step 4/4: Wine prefix $WINEPREFIX already exists"
-fi
-# A crashing test program must end, not wait for ever in Wine's interactive debugger.
-if grep -q '"Debugger"="winedbg' "$WINEPREFIX/system.reg" 2>/dev/null; then
-  say "         turning off Wine's crash debugger"
-  changed_registry=1
-  wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 </dev/null || true
-  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 0 /f >/dev/null 2>&1 </dev/null || true
-fi
-# The stand-in game loads a d3d9.dll of its own; Wine would otherwise substitute its builtin one,
-# whose 20 MB of Direct3D do not fit beside the stand-in's image under emulation.
-if ! grep -q 'AppDefaults\\\\OrvaneStandin.exe\\\\DllOverrides' "$WINEPREFIX/user.reg" 2>/dev/null; then
-  say "         the stand-in game uses its own d3d9.dll"
-  changed_registry=1
-  wine reg add 'HKCU\Software\Wine\AppDefaults\OrvaneStandin.exe\DllOverrides' /v d3d9 /t REG_SZ /d native /f \
-    >/dev/null 2>&1 </dev/null || true
-fi
-# Registry changes reach the prefix's files only when the server saves them on its way out.
-if [ "${changed_registry:-0}" = 1 ]; then timeout 120 wineserver -w >/dev/null 2>&1 || true; fi
+say "step 3/4: Xvfb displays"
+start_display "$DISPLAY"
+start_display "$ORVANE_DISPLAY2"
+say "step 4/4: Wine prefixes"
+# Wine records a failed display driver in the prefix: never start it without one.
+prepare_prefix
+(export WINEPREFIX="$ORVANE_WINEPREFIX2" DISPLAY="$ORVANE_DISPLAY2"; prepare_prefix)
 
 say "done"

@@ -1,5 +1,6 @@
 #include "dump/LayoutDetection.h"
 
+#include "dump/DumpStepHook.h"
 #include "dump/ObjectNames.h"
 #include "dump/SafeRead.h"
 #include "verify/HostAddresses.h"
@@ -87,6 +88,7 @@ bool DetectObjectLayout(DumpContext& context) {
         names.push_back({offset, score});
         if (score > bestName) bestName = score;
     }
+    AtDumpStep(DumpStep::NamesScored);
 
     std::vector<Candidate> classes;
     std::int32_t bestClass = 0;
@@ -98,6 +100,7 @@ bool DetectObjectLayout(DumpContext& context) {
         classes.push_back({offset, score});
         if (score > bestClass) bestClass = score;
     }
+    AtDumpStep(DumpStep::ClassesScored);
 
     const std::vector<std::uint32_t> tested = FirstObjects(context, PairSample);
     const std::int32_t testedCount = static_cast<std::int32_t>(tested.size());

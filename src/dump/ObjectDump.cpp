@@ -1,6 +1,7 @@
 #include "dump/ObjectDump.h"
 
 #include "dump/DumpSections.h"
+#include "dump/DumpStepHook.h"
 #include "dump/EngineTables.h"
 #include "dump/LayoutDetection.h"
 
@@ -11,11 +12,13 @@ namespace {
 // True when every section was written; false after an abort line.
 bool RunDump(DumpContext& context) {
     if (!ReadEngineTables(context)) return false;
+    AtDumpStep(DumpStep::TablesRead);
     // A layout that misses its class-of-class test would label every block wrongly: stop there.
     if (!DetectObjectLayout(context)) {
         std::fputs("layout detection failed: abort\n", context.Output);
         return false;
     }
+    AtDumpStep(DumpStep::LayoutDetected);
     DumpSections sections;
     WriteClassIndex(context, sections);
     WriteClassSection(context, sections);

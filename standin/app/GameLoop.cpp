@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "LatePreHooks.h"
+#include "PluginLogWait.h"
 #include "StandinLog.h"
 
 namespace {
@@ -21,8 +22,28 @@ bool InRanges(const std::vector<FrameRange>& ranges, long long frame) {
     return false;
 }
 
+// --frames-after-log: the first frame waits until the plug-in has written the line (at most
+// PluginLogWaitLimitMs, then it says so and starts).
+void WaitForPluginLogLine() {
+    if (Plan.framesAfterLog.empty()) return;
+    const int since = ElapsedMs();
+    while (!StopRequested.load()) {
+        if (PluginLogHolds(Plan.logPath, Plan.framesAfterLog)) {
+            Step("game: \"%s\" in the plug-in's log after %d ms of waiting", Plan.framesAfterLog.c_str(), ElapsedMs() - since);
+            return;
+        }
+        if (ElapsedMs() - since >= PluginLogWaitLimitMs) {
+            Fail("waited %d ms for \"%s\" in the plug-in's log; the frames start now", PluginLogWaitLimitMs,
+                 Plan.framesAfterLog.c_str());
+            return;
+        }
+        Sleep(PluginLogPollMs);
+    }
+}
+
 DWORD WINAPI GameThreadMain(void*) {
     while (ElapsedMs() < Plan.startAtMs && !StopRequested.load()) Sleep(5);
+    WaitForPluginLogLine();
     if (!WaitForPluginHooks(Plan.curve.waitForHooksMs)) Step("game: no plug-in hooks seen, starting anyway");
     Step("game: first frame (dt %.6f s, %lld frames)", Plan.dt, Plan.frames);
     LARGE_INTEGER frequency, start, now;

@@ -1,6 +1,7 @@
 // The game thread: paces frames with Sleep, feeds each frame's mouse counts to the engine with the
 // fixed frame time, and records the camera after every frame.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "EngineBridge.h"
@@ -27,6 +28,8 @@ struct GamePlan {
     int sleepMs = 16;                 // pause between frames
     long long frames = 120;           // -1: until StopGameThread
     int startAtMs = 0;                // first frame not before this process time
+    std::string framesAfterLog;       // non-empty: first frame not before the plug-in's log holds this
+    std::wstring logPath;             // that log
     std::vector<FrameRange> aimRanges;
     std::vector<FrameRange> takedownRanges;
     int aimVariant = 0;

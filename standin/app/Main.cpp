@@ -21,6 +21,7 @@
 #include "MouseScript.h"
 #include "Options.h"
 #include "ProtectionFaults.h"
+#include "PluginLogWait.h"
 #include "Results.h"
 #include "StandinLog.h"
 
@@ -38,6 +39,8 @@ constexpr int FocusThiefMarginMs = 10000;   // the focus window's own limit beyo
 constexpr int FocusThiefStartLimitMs = 60000;  // how long the other window may take to appear
 constexpr const wchar_t* ClrModuleName = L"clr.dll";
 constexpr const wchar_t* D3d9ModuleName = L"d3d9.dll";  // the stand-in's own, loaded by full path
+// The start of the plug-in's log line for a changed GetCursorPos (--patches-after-log).
+constexpr const char* CursorPatchReport = "milestone: User32!GetCursorPos patched";
 constexpr const wchar_t* FocusWindowTitle = L"Orvane Stand-in \u2013 other program";
 
 enum class EventKind { LoadClr, LoadD3d9, CreateWindow, PatchCursor, DirectInputMouse, KeyDown, KeyUp, FocusAway };
@@ -53,6 +56,8 @@ struct RunState {
     bool windowFailed = false;      // creating it failed: the run cannot show what a game shows
     HANDLE focusThief = nullptr;    // the running --focus-away process, if any
     int focusBackAtMs = 0;          // when that process is ended and the game takes the foreground back
+    int waitSinceMs = -1;           // when the event that waits for a line of the plug-in's log came due
+    int logCheckedAtMs = -1;        // when the plug-in's log was last read for that line
 };
 
 std::vector<TimedEvent> BuildTimeline(const StandinOptions& options) {
@@ -114,6 +119,35 @@ void WaitUntilAway(const RunState& state) {
 }
 
 bool IsKeyEvent(const TimedEvent& event) { return event.kind == EventKind::KeyDown || event.kind == EventKind::KeyUp; }
+
+// The line of the plug-in's log an event waits for, or "" when it goes out on time. With
+// --keys-after-log, key and focus events wait for that line; with --patches-after-log the first
+// GetCursorPos patch waits for that line and the second one for the plug-in's report of the first, so
+// that a plug-in that started slowly (a loaded machine) still sees every key and both patches.
+std::string AwaitedLine(const TimedEvent& event, const StandinOptions& options) {
+    if (IsKeyEvent(event) || event.kind == EventKind::FocusAway) return options.keysAfterLog;
+    if (event.kind != EventKind::PatchCursor || options.patchesAfterLog.empty()) return std::string();
+    return event.argument == 1 ? options.patchesAfterLog : std::string(CursorPatchReport);
+}
+
+// True when the event may go out now; later events keep their spacing to it (the slip of the run loop).
+bool EventMayGo(const TimedEvent& event, const StandinOptions& options, RunState& state, int now) {
+    const std::string awaited = AwaitedLine(event, options);
+    if (awaited.empty()) return true;
+    if (state.waitSinceMs < 0) state.waitSinceMs = now;
+    if (state.logCheckedAtMs >= 0 && now - state.logCheckedAtMs < PluginLogPollMs) return false;
+    state.logCheckedAtMs = now;
+    bool go = PluginLogHolds(PluginLogPath(options), awaited);
+    if (go && now - state.waitSinceMs >= PluginLogPollMs) {
+        Step("events: \"%s\" in the plug-in's log after %d ms of waiting", awaited.c_str(), now - state.waitSinceMs);
+    } else if (!go && now - state.waitSinceMs >= PluginLogWaitLimitMs) {
+        Fail("waited %d ms for \"%s\" in the plug-in's log; the event goes out now", PluginLogWaitLimitMs,
+             awaited.c_str());
+        go = true;
+    }
+    if (go) state.waitSinceMs = -1;
+    return go;
+}
 
 // Keys planned for the same moment go out in one SendInput call, as two keys pressed together would:
 // a poll of the plug-in can then never see one of them without the other.
@@ -224,6 +258,10 @@ GamePlan MakeGamePlan(const StandinOptions& options, const std::vector<MouseCoun
     // Called right after the plug-ins were loaded: "now" is the load time.
     if (options.gameStartAfterLoadMs >= 0)
         plan.startAtMs = std::max(plan.startAtMs, ElapsedMs() + options.gameStartAfterLoadMs);
+    if (!options.framesAfterLog.empty()) {
+        plan.logPath = PluginLogPath(options);
+        plan.framesAfterLog = options.framesAfterLog;
+    }
     plan.aimRanges = options.aimRanges;
     plan.takedownRanges = options.takedownRanges;
     plan.aimVariant = options.aimVariant;
@@ -277,7 +315,8 @@ int Run(int argc, wchar_t** argv) {
     int slipMs = 0;  // how late the last event ended: later events keep their spacing to it
     for (;;) {
         int now = ElapsedMs();
-        if (nextEvent < timeline.size() && timeline[nextEvent].atMs + slipMs <= now) {
+        if (nextEvent < timeline.size() && timeline[nextEvent].atMs + slipMs <= now &&
+            EventMayGo(timeline[nextEvent], options, state, now)) {
             const int plannedMs = timeline[nextEvent].atMs;
             if (IsKeyEvent(timeline[nextEvent])) {
                 FireKeys(timeline, nextEvent);

@@ -21,8 +21,11 @@ bool ParseCount(const std::string& text, int& value) {
     return true;
 }
 
-bool ReadAll(const std::wstring& path, std::string& text) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+}  // namespace
+
+bool ReadWholeFile(const std::wstring& path, std::string& text) {
+    // Shared for writing too: the plug-in's log is read while the plug-in keeps it open.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     char buffer[4096];
@@ -32,11 +35,9 @@ bool ReadAll(const std::wstring& path, std::string& text) {
     return true;
 }
 
-}  // namespace
-
 bool LoadMouseScript(const std::wstring& path, std::vector<MouseCounts>& frames, std::string& error) {
     std::string text;
-    if (!ReadAll(path, text)) {
+    if (!ReadWholeFile(path, text)) {
         error = "cannot read the mouse script";
         return false;
     }

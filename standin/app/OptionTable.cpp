@@ -60,6 +60,12 @@ bool AddNameIn(const std::wstring& text, const char* const (&names)[N], std::vec
     return true;
 }
 
+// A text the stand-in waits for in the plug-in's log (UTF-8 there; other characters never match).
+bool ParseLogText(const std::wstring& text, std::string& value) {
+    value = Narrow(text);
+    return !value.empty();
+}
+
 bool AddRange(const std::wstring& text, std::vector<FrameRange>& ranges) {
     FrameRange range;
     if (!ParseFrameRange(text, range)) return false;
@@ -265,6 +271,10 @@ const std::vector<OptionRow> Rows = {
      [](auto& o, auto& v) { return ParseWhole(v, 0, 2, o.cursorPatchCount); }},
     {StartUp, "--patch-delay-ms", "MS", "first GetCursorPos patch at MS, a second one 300 ms later (default 500)",
      [](auto& o, auto& v) { return ParseWhole(v, 0, LongestMs, o.cursorPatchDelayMs); }},
+    {StartUp, "--patches-after-log", "TEXT",
+     "the first GetCursorPos patch waits until the plug-in's log holds TEXT,\n"
+     "the second until the log reports the first (at most 120 s each)",
+     [](auto& o, auto& v) { return ParseLogText(v, o.patchesAfterLog); }},
     {StartUp, "--di-delay-ms", "MS", "set the DirectInput mouse device pointer at MS (default 600)",
      [](auto& o, auto& v) { return ParseDelay(v, o.directInputDelayMs); }},
 
@@ -272,6 +282,9 @@ const std::vector<OptionRow> Rows = {
      [](auto& o, auto& v) { return ParseWhole(v, 0, LongestMs, o.gameStartMs); }},
     {GameThread, "--game-start-after-load-ms", "MS", "first frame also not before MS after the plug-ins were loaded",
      [](auto& o, auto& v) { return ParseWhole(v, 0, LongestMs, o.gameStartAfterLoadMs); }},
+    {GameThread, "--frames-after-log", "TEXT",
+     "first frame also not before the plug-in's log holds TEXT (at most 120 s)",
+     [](auto& o, auto& v) { return ParseLogText(v, o.framesAfterLog); }},
     {GameThread, "--mouse", "FILE", "per-frame mouse counts, one \"X,Y\" line per frame, '#' comments",
      [](auto& o, auto& v) { o.mouseFile = v; return true; }},
     {GameThread, "--mouse-const", "X,Y", "the same counts in every frame",
@@ -353,6 +366,10 @@ const std::vector<OptionRow> Rows = {
      [](auto& o, auto& v) { return AddKey(v, true, o.keys); }},
     {KeysAndFocus, "--focus-away", "MS:DUR", "a second stand-in window takes the foreground at MS for DUR ms",
      [](auto& o, auto& v) { return AddFocusAway(v, o.focusAways); }},
+    {KeysAndFocus, "--keys-after-log", "TEXT",
+     "keys and --focus-away wait until the plug-in's log holds TEXT (at most\n"
+     "120 s), then keep their spacing",
+     [](auto& o, auto& v) { return ParseLogText(v, o.keysAfterLog); }},
     {KeysAndFocus, "--window-only", nullptr, "only show a window (used by --focus-away), for --run-ms",
      [](auto& o, auto&) { o.windowOnly = true; return true; }},
 

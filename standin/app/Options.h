@@ -60,6 +60,13 @@ struct StandinOptions {
     int aimVariant = 0;                   // --aim-class zb|dlc1: 0 or 1
     std::vector<KeyPress> keys;           // --key / --key-hold
     std::vector<FocusAway> focusAways;    // --focus-away
+    // --keys-after-log TEXT: key and focus events wait until the plug-in's log holds TEXT (the plug-in
+    // is ready for them), however slowly it started; later events keep their spacing.
+    std::string keysAfterLog;
+    std::string framesAfterLog;           // --frames-after-log TEXT: the first frame waits for TEXT the same way
+    // --patches-after-log TEXT: the first GetCursorPos patch waits for TEXT, the second one for the
+    // plug-in's report of the first.
+    std::string patchesAfterLog;
     int runMs = -1;                       // --run-ms: hard bound of the whole run; -1 = none
     int keepAliveMs = 0;                  // --keep-alive-ms after the last frame
     std::wstring resultsFile;             // --results

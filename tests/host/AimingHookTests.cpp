@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "BreakageScope.h"
 #include "StandinImageShared.h"
 #include "fix/AimNames.h"
 #include "fix/AimingHook.h"
@@ -217,23 +218,24 @@ TEST_CASE("aim-name search: null, garbage and unreadable name entries are skippe
                                  TableDamage::UnreadableNameEntry, TableDamage::UnreadableNamesPage};
     for (TableDamage kind : kinds) {
         CAPTURE(static_cast<int>(kind));
-        REQUIRE(DamageEngineTables(kind));
+        breakage::DamagedTables damaged;
+        REQUIRE(damaged.Damage(kind));
         ResetAimNames();
         char text[256] = {};
         CHECK(FindAimNames(text, sizeof text));   // every entry of the table is read in this one call
         CHECK(AimNameScanNext == HostAt<int32_t>(0x242B958));
         CHECK(AimNameIndices[AimNameUpdate].load() == o.nameIndexUpdate);
         CHECK(AimNameIndices[AimNameTakedown].load() == o.nameIndexTakedown);
-        RestoreEngineTables();
     }
 
     // A count far beyond the array (2000000): one call reads its 50000 entries, garbage and all.
-    REQUIRE(DamageEngineTables(TableDamage::NamesCountTooLarge));
+    breakage::DamagedTables tooLarge;
+    REQUIRE(tooLarge.Damage(TableDamage::NamesCountTooLarge));
     ResetAimNames();
     char text[256] = {};
     CHECK(FindAimNames(text, sizeof text));
     CHECK(AimNameScanNext == AimNamesPerPass);
-    RestoreEngineTables();
+    tooLarge.Restore();
 
     // No data, or a count above 4000000 taken unsigned: nothing is read, the next call starts over.
     const int32_t count = HostAt<int32_t>(0x242B958);
@@ -244,7 +246,8 @@ TEST_CASE("aim-name search: null, garbage and unreadable name entries are skippe
     } refused[] = {{"null data", true, count}, {"4000001 names", false, 4000001}, {"negative count", false, -1}};
     for (const auto& c : refused) {
         CAPTURE(c.what);
-        if (c.nullData) REQUIRE(DamageEngineTables(TableDamage::NamesDataNull));
+        breakage::DamagedTables damaged;
+        if (c.nullData) REQUIRE(damaged.Damage(TableDamage::NamesDataNull));
         HostAt<int32_t>(0x242B958) = c.count;
         ResetAimNames();
         std::strcpy(text, "x");
@@ -253,7 +256,6 @@ TEST_CASE("aim-name search: null, garbage and unreadable name entries are skippe
         CHECK(text[0] == '\0');
         CHECK(AimNameScanNext == 0);
         HostAt<int32_t>(0x242B958) = count;
-        RestoreEngineTables();
     }
     ResetAimNames();
 }

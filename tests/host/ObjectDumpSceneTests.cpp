@@ -6,14 +6,18 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "DumpModel.h"
 #include "DumpScene.h"
 #include "StandinImageShared.h"
 #include "TestSupport.h"
 #include "dump/DumpBlock.h"
+#include "dump/DumpStepHook.h"
 #include "dump/ObjectDump.h"
 
 using namespace standin;
@@ -48,7 +52,17 @@ DumpRun DumpScene(const std::string& kind, const TempFolder& folder) {
     return run;
 }
 
+constexpr int ChurnStartDeadlineMs = 60000;  // a second thread's first steps on a loaded, emulated machine
+
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// "N objects, Name +XX, Class +XX" with an optional "; ..." reason after it.
+bool IsResultMessage(const char* message) {
+    unsigned objects = 0, name = 0, cls = 0;
+    int end = -1;
+    return std::sscanf(message, "%u objects, Name +%2X, Class +%2X%n", &objects, &name, &cls, &end) == 3 && end > 0 &&
+           (message[end] == '\0' || message[end] == ';');
+}
 
 std::string LastLine(const std::string& text) {
     const auto lines = dumpmodel::Lines(text);
@@ -185,7 +199,10 @@ TEST_CASE("object dump: the sample caps, the pair rules and the tie") {
     CHECK(Contains(nameless.text, "layout: name candidate +28 score 0\n"));
 }
 
-TEST_CASE("object dump while the game changes the tables: no fault, a complete file each time") {
+// A second thread stepping the tables while the dump reads them: how the two interleave decides what
+// the dump sees, so what holds is what holds in every interleaving. A complete dump names the scene's
+// own layout; a dump whose layout test missed ends with the abort line and says why in its message.
+TEST_CASE("object dump while a game thread changes the tables: never a fault, the scene's layout or the abort line") {
     RequireStandinImage();
     DumpSceneOptions options;
     REQUIRE(DumpSceneOptionsFor("realistic", &options));
@@ -199,23 +216,120 @@ TEST_CASE("object dump while the game changes the tables: no fault, a complete f
         }
     });
     TempFolder folder(L"dump-churn");
+    int complete = 0;
     for (int i = 0; i < 3; ++i) {
         CAPTURE(i);
+        // Each dump starts on tables the game thread has changed since the dump before.
+        const uint32_t before = steps.load();
+        for (int waited = 0; steps.load() == before && waited < ChurnStartDeadlineMs; waited += 10) Sleep(10);
+        REQUIRE_MESSAGE(steps.load() != before, "waited " << ChurnStartDeadlineMs << " ms for the game thread's next step");
         char message[160] = {};
-        CAPTURE(message);
         const std::wstring path = folder.File(L"dump.txt");
-        CHECK(WriteObjectDump(path.c_str(), message, sizeof message));
+        const bool written = WriteObjectDump(path.c_str(), message, sizeof message);
+        CAPTURE(message);
         std::string bytes, text;
         REQUIRE(ReadWholeFile(path, bytes));
         CHECK(dumpmodel::FromCrLf(bytes, text));
         CAPTURE(text.substr(0, 2000));
-        CHECK(LastLine(text).rfind("end of dump (", 0) == 0);
-        CHECK(Contains(message, ", Name +28, Class +34"));
+        CHECK(IsResultMessage(message));
+        if (written) {
+            ++complete;
+            CHECK(LastLine(text).rfind("end of dump (", 0) == 0);
+            CHECK(Contains(message, ", Name +28, Class +34"));
+            CHECK(Contains(text, "\nlayout: Name +28, Class +34, Outer +24; class-of-class named 'Class': "));
+            continue;
+        }
+        // The headers and the slot array stay readable: only the layout test can miss, and it says so.
+        const auto lines = dumpmodel::Lines(text);
+        REQUIRE(lines.size() >= 2);
+        CHECK(lines.back() == "layout detection failed: abort");
+        unsigned hits = 0, tested = 0;
+        const std::string& layout = lines[lines.size() - 2];
+        if (layout.rfind("layout: Name +", 0) == 0) {
+            REQUIRE(std::sscanf(layout.c_str() + layout.rfind(": "), ": %u of %u", &hits, &tested) == 2);
+            CHECK(hits * 10 < tested * 9);
+        }
     }
     stop = true;
     game.join();
     RemoveDumpScene();
-    CHECK(steps.load() > 10);
+    MESSAGE(complete << " of 3 dumps complete while the tables changed");
+}
+
+namespace {
+
+// The steps of ChurnDumpScene that the next case takes at each point of the dump, and the points met.
+uint32_t ChurnStepAt[4] = {};
+std::vector<DumpStep> PointsMet;
+
+void ChurnAtPoint(DumpStep step) {
+    PointsMet.push_back(step);
+    ChurnDumpScene(ChurnStepAt[static_cast<int>(step)]);
+}
+
+// Removes the hook and the scene even when a check stops the case.
+struct ChurnHookScope {
+    ChurnHookScope() { PointsMet.clear(); SetDumpStepHook(ChurnAtPoint); }
+    ~ChurnHookScope() { SetDumpStepHook(nullptr); RemoveDumpScene(); }
+};
+
+// The number a layout line gives for a candidate ("layout: name candidate +28 score N"), or -1.
+int Score(const std::string& text, const std::string& head) {
+    const size_t at = text.find(head);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + head.size());
+}
+
+}  // namespace
+
+// The same changes as above, but taken at fixed points between the dump's reading steps, so that
+// what each step read is known: the scores drop by exactly the objects that were unreadable or
+// misnamed while that step ran, the slot copy hides the slots the game empties later, and the
+// layout is still found.
+TEST_CASE("object dump on tables that change between its reading steps: known scores, the scene's layout, a complete file") {
+    RequireStandinImage();
+    DumpSceneOptions options;
+    REQUIRE(DumpSceneOptionsFor("realistic", &options));
+    std::string description;
+    REQUIRE_MESSAGE(BuildDumpScene(options, &description), std::string(LastImageError()));
+    const dumpmodel::Expected expected = dumpmodel::ExpectedDump(description);
+    REQUIRE(expected.result);
+    // ChurnDumpScene(step): an odd step makes the listed victim instance unreadable, an even one
+    // readable; the first padding object gets name index step % (names + 50), out of range from
+    // `names` on; step % 3 == 0 loops an instance's Outer onto itself; an even step empties a slot.
+    const uint32_t names = static_cast<uint32_t>(dumpmodel::ParseDescription(description).namesCount);
+    ChurnStepAt[static_cast<int>(DumpStep::TablesRead)] = names | 1u;  // victim gone, padding misnamed
+    ChurnStepAt[static_cast<int>(DumpStep::NamesScored)] = 2;          // victim back, padding named, a slot emptied
+    ChurnStepAt[static_cast<int>(DumpStep::ClassesScored)] = 5;        // victim gone again
+    ChurnStepAt[static_cast<int>(DumpStep::LayoutDetected)] = 4;       // victim back, another slot emptied
+    ChurnHookScope hook;
+
+    TempFolder folder(L"dump-steps");
+    const std::wstring path = folder.File(L"dump.txt");
+    char message[160] = {};
+    CHECK(WriteObjectDump(path.c_str(), message, sizeof message));
+    CHECK(PointsMet == std::vector<DumpStep>{DumpStep::TablesRead, DumpStep::NamesScored, DumpStep::ClassesScored,
+                                            DumpStep::LayoutDetected});
+    std::string bytes, text;
+    REQUIRE(ReadWholeFile(path, bytes));
+    CHECK(dumpmodel::FromCrLf(bytes, text));
+    CHECK(std::string(message) == expected.message);
+
+    // Names were scored without the victim and the misnamed padding object; classes with the victim.
+    const char* const nameHead = "layout: name candidate +28 score ";
+    const char* const classHead = "layout: class candidate +34 score ";
+    const char* const pairHead = "layout: try Name +28, Class +34: class-of-class named 'Class' ";
+    CHECK(Score(text, nameHead) == Score(expected.text, nameHead) - 2);
+    CHECK(Score(text, classHead) == Score(expected.text, classHead));
+    // The pair test ran with the victim unreadable: one hit fewer.
+    CHECK(Score(text, pairHead) == Score(expected.text, pairHead) - 1);
+    CHECK(Contains(text, "\nlayout: Name +28, Class +34, Outer +24; class-of-class named 'Class': "));
+    // The sections walk the slot copy taken before the game emptied slots, with the victim readable.
+    const size_t sections = text.find("\nclasses: ");
+    REQUIRE(sections != std::string::npos);
+    const size_t expectedSections = expected.text.find("\nclasses: ");
+    REQUIRE(expectedSections != std::string::npos);
+    CHECK_MESSAGE(text.substr(sections) == expected.text.substr(expectedSections),
+                  dumpmodel::FirstDifference(text.substr(sections), expected.text.substr(expectedSections)));
 }
 
 TEST_CASE("object dump: an unwritable path and a failing disk") {

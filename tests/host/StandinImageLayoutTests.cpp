@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BreakageScope.h"
 #include "StandinImageShared.h"
 
 using namespace standin;
@@ -73,13 +74,14 @@ TEST_CASE("stand-in image: the process carries the reference header and a writab
     CHECK(BuildReferenceImage(ImageOptions{}) == false);   // once per process
 
     SUBCASE("header variants change the in-memory header and restore it") {
-        CHECK(SetHeaderField(HeaderField::SizeOfImage, 0x2347000));
-        CHECK(SetHeaderField(HeaderField::TimeDateStamp, 0x52B0847F));
-        CHECK(SetHeaderField(HeaderField::Machine, 0x8664));
+        breakage::ChangedHeader header;
+        CHECK(header.Set(HeaderField::SizeOfImage, 0x2347000));
+        CHECK(header.Set(HeaderField::TimeDateStamp, 0x52B0847F));
+        CHECK(header.Set(HeaderField::Machine, 0x8664));
         CHECK(nt->OptionalHeader.SizeOfImage == 0x2347000u);
         CHECK(nt->FileHeader.TimeDateStamp == 0x52B0847Fu);
         CHECK(nt->FileHeader.Machine == 0x8664);
-        CHECK(RestoreHeader());
+        CHECK(header.Restore());
         CHECK(nt->OptionalHeader.SizeOfImage == 0x2346000u);
         CHECK(nt->FileHeader.TimeDateStamp == 0x52B0847Eu);
         CHECK(nt->FileHeader.Machine == 0x14C);
@@ -98,7 +100,8 @@ TEST_CASE("stand-in image: every signature row matches, and a corrupted row diff
         const uint32_t length = PatternLength(info);
         uint8_t before[128];
         std::memcpy(before, reinterpret_cast<const void*>(static_cast<uintptr_t>(info.address)), length);
-        REQUIRE(CorruptSignatureRow(row));
+        breakage::CorruptedRow corrupted(row);
+        REQUIRE(corrupted.Applied());
         int changed = 0;
         uint32_t changedAt = 0;
         for (uint32_t i = 0; i < length; ++i)
@@ -115,7 +118,7 @@ TEST_CASE("stand-in image: every signature row matches, and a corrupted row diff
         aim.aiming = true;
         aim.aimBothPaths = true;
         EngineFrame(aim);
-        REQUIRE(RestoreSignatureRow(row));
+        REQUIRE(corrupted.Restore());
         CHECK(std::memcmp(before, reinterpret_cast<const void*>(static_cast<uintptr_t>(info.address)), length) == 0);
         CHECK(RowBytesMatch(info));
     }
@@ -234,9 +237,10 @@ TEST_CASE("stand-in image: hostile table options do what they say and are undone
     };
     for (const auto& c : headers) {
         CAPTURE(static_cast<int>(c.damage));
-        REQUIRE(DamageEngineTables(c.damage));
+        breakage::DamagedTables damaged;
+        REQUIRE(damaged.Damage(c.damage));
         CHECK(HostAt<uint32_t>(c.address) == c.value);
-        RestoreEngineTables();
+        damaged.Restore();
         CHECK(HostAt<uint32_t>(0x242B954) == namesData);
         CHECK(HostAt<int32_t>(0x242B958) == nameCount);
         CHECK(HostAt<int32_t>(0x242B988) == slotCount);
@@ -256,18 +260,19 @@ TEST_CASE("stand-in image: hostile table options do what they say and are undone
             return n;
         };
         const int nullBefore = countNull();
-        REQUIRE(DamageEngineTables(TableDamage::NullNameEntries));
+        breakage::DamagedTables damaged;
+        REQUIRE(damaged.Damage(TableDamage::NullNameEntries));
         CHECK(countNull() > nullBefore + 100);
-        REQUIRE(DamageEngineTables(TableDamage::GarbageNameEntries));
+        REQUIRE(damaged.Damage(TableDamage::GarbageNameEntries));
         int garbage = 0;
         for (int32_t i = 0; i < nameCount; ++i) {
             const uint32_t entry = HostAt<uint32_t>(namesData + static_cast<uint32_t>(i) * 4);
             garbage += entry == 0x0000BEEF || entry == 0xDEAD0000 || entry == 0xFFFF1000;
         }
         CHECK(garbage > 50);
-        REQUIRE(DamageEngineTables(TableDamage::UnreadableNamesPage));
-        REQUIRE(DamageEngineTables(TableDamage::UnreadableNameEntry));
-        REQUIRE(DamageEngineTables(TableDamage::UnreadableObject));
+        REQUIRE(damaged.Damage(TableDamage::UnreadableNamesPage));
+        REQUIRE(damaged.Damage(TableDamage::UnreadableNameEntry));
+        REQUIRE(damaged.Damage(TableDamage::UnreadableObject));
         int unreadablePages = 0;
         for (uint32_t page = namesData; page < namesData + static_cast<uint32_t>(nameCount) * 4; page += 0x1000)
             unreadablePages += ProtectionAt(page) == PAGE_NOACCESS;
@@ -275,14 +280,15 @@ TEST_CASE("stand-in image: hostile table options do what they say and are undone
         // The wanted names stay readable whatever is damaged.
         const HostObjects o = GetHostObjects();
         CHECK(NameText(o.nameIndexAimer[1]) == "DLC1HijackAimer");
-        RestoreEngineTables();
+        damaged.Restore();
         CHECK(countNull() == nullBefore);
         for (uint32_t page = namesData; page < namesData + static_cast<uint32_t>(nameCount) * 4; page += 0x1000)
             CHECK(ProtectionAt(page) == PAGE_READWRITE);
     }
 
     SUBCASE("a looping Outer chain") {
-        REQUIRE(DamageEngineTables(TableDamage::LoopingOuter));
+        breakage::DamagedTables damaged;
+        REQUIRE(damaged.Damage(TableDamage::LoopingOuter));
         const uint32_t slots = HostAt<uint32_t>(0x242B984);
         bool loop = false;
         for (int32_t i = 0; i < slotCount && !loop; ++i) {
@@ -292,7 +298,6 @@ TEST_CASE("stand-in image: hostile table options do what they say and are undone
             loop = outer && ProtectionAt(outer) != PAGE_NOACCESS && HostAt<uint32_t>(outer + 0x24) == object;
         }
         CHECK(loop);
-        RestoreEngineTables();
     }
 }
 
@@ -344,4 +349,27 @@ TEST_CASE("stand-in image: host pages carry the protections of the reference bui
         CAPTURE(std::string(c.what));
         CHECK(ProtectionNow(c.address) == c.protection);
     }
+}
+
+// A failed REQUIRE leaves its scope by an exception: every breakage scope must undo its change then too,
+// or one failed check would leave the image broken for every case after it.
+TEST_CASE("breakage scopes undo their change when a failed check leaves the scope") {
+    RequireStandinImage();
+    struct Stop {};
+    const IMAGE_NT_HEADERS32* nt = OwnHeaders();
+    const int32_t nameCount = HostAt<int32_t>(0x242B958);
+    try {
+        breakage::CorruptedRow row(7);
+        breakage::ChangedHeader header;
+        breakage::DamagedTables tables;
+        REQUIRE(row.Applied());
+        REQUIRE(header.Set(HeaderField::TimeDateStamp, 0x52B0847F));
+        REQUIRE(tables.Damage(TableDamage::NamesCountTooSmall));
+        REQUIRE_FALSE(SignatureRowMatches(7));
+        throw Stop{};
+    } catch (const Stop&) {
+    }
+    CHECK(SignatureRowMatches(7));
+    CHECK(nt->FileHeader.TimeDateStamp == 0x52B0847Eu);
+    CHECK(HostAt<int32_t>(0x242B958) == nameCount);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BreakageScope.h"
 #include "LogCapture.h"
 #include "HostImage.h"
 #include "verify/BuildVerification.h"
@@ -81,9 +82,10 @@ TEST_CASE("verification: any single damaged row fails closed and is named") {
     for (int row = 1; row <= standin::SignatureRowCount; ++row) {
         CAPTURE(row);
         INFO(standin::LastImageError());
-        REQUIRE(standin::CorruptSignatureRow(row));
+        breakage::CorruptedRow corrupted(row);
+        REQUIRE(corrupted.Applied());
         const std::vector<std::string> lines = RunLogged(log);
-        REQUIRE(standin::RestoreSignatureRow(row));
+        REQUIRE(corrupted.Restore());
 
         CHECK(lines == ExpectedReferenceRun(row));
         CHECK(ExeVerified.load());
@@ -117,9 +119,10 @@ TEST_CASE("verification: a header of another build is rejected before any signat
             RunBuildVerification();  // a verified build first: the rejection must also close it again
             REQUIRE(BuildVerified.load());
 
-            REQUIRE(standin::SetHeaderField(v.field, v.value));
+            breakage::ChangedHeader header;
+            REQUIRE(header.Set(v.field, v.value));
             const std::vector<std::string> lines = RunLogged(log);
-            REQUIRE(standin::RestoreHeader());
+            REQUIRE(header.Restore());
 
             const std::vector<std::string> expected = {ExeLine(0x400000, v.timeStamp, v.sizeOfImage, v.machine),
                                                        UnknownLine};

@@ -2,7 +2,7 @@
 //   asi_loader PLUGIN [--init N] [--env NAME=VALUE]... [--wait-for FILE TEXT] [--free]
 // --init N        call the exported InitializeASI N times (default 0)
 // --env           set an environment variable before loading (e.g. LOCALAPPDATA)
-// --wait-for      wait (at most 60 s) until FILE contains TEXT, e.g. the monitor's last line
+// --wait-for      wait (at most 120 s) until FILE contains TEXT, e.g. the monitor's last line
 // --free          unload the plug-in with FreeLibrary before exiting
 // Exit codes: 0 done, 2 bad arguments, 3 LoadLibraryW failed, 4 the awaited text never came.
 #include <windows.h>
@@ -13,6 +13,9 @@
 #include <string>
 
 namespace {
+
+constexpr int WaitStepMs = 100;
+constexpr int WaitTries = 1200;  // 120 s: a plug-in's monitor on a loaded, emulated machine
 
 bool FileContains(const wchar_t* path, const char* text) {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -66,8 +69,12 @@ int wmain(int argc, wchar_t** argv) {
 
     if (waitFile != nullptr) {
         bool seen = false;
-        for (int tries = 0; tries < 600 && !(seen = FileContains(waitFile, waitText.c_str())); ++tries) Sleep(100);
-        if (!seen) return 4;
+        for (int tries = 0; tries < WaitTries && !(seen = FileContains(waitFile, waitText.c_str())); ++tries) Sleep(WaitStepMs);
+        if (!seen) {
+            std::fprintf(stderr, "asi_loader: waited %d s for \"%s\" in the file; giving up\n", WaitTries * WaitStepMs / 1000,
+                         waitText.c_str());
+            return 4;
+        }
         Sleep(300);  // let the monitor thread finish its last call after the line
     }
     if (unload) FreeLibrary(plugin);

@@ -261,7 +261,8 @@ TEST_CASE("aiming: through either call site, ZB and DLC1 aimers turn and pitch b
         GameRun run;
         REQUIRE(WriteWholeFile(run.File(L"mouse.txt"), Frames(counts)));
         std::vector<std::wstring> args = {L"--mouse", run.File(L"mouse.txt"), L"--aim-frames", L"5:199", L"--aim-class",
-                                          c.aimClass, L"--aim-path", c.path, L"--game-start-ms", L"2000"};
+                                          c.aimClass, L"--aim-path", c.path, L"--game-start-ms", L"2000",
+                                          L"--frames-after-log", L"fix: aim names found"};
         args.insert(args.end(), views.begin(), views.end());
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         RunGame(run, c.ini, args);
@@ -406,7 +407,7 @@ TEST_CASE("aiming: names found slice by slice; decoy names and classes, and take
     CHECK(dlc1Takedowns == 10);
 }
 
-TEST_CASE("aiming: switched off in the settings or by the hotkey, the hook leaves every aim frame alone") {
+TEST_CASE("aiming: switched off in the settings or by the hotkey, the hook leaves every aim frame alone" * doctest::test_suite("foreground")) {
     struct Case {
         const char* what;
         std::string ini;
@@ -416,10 +417,12 @@ TEST_CASE("aiming: switched off in the settings or by the hotkey, the hook leave
     const Case cases[] = {
         {"[Fix] RawAim=0", "[Fix]\r\nRawAim=0\r\n", {}, "config: DirectCamera=1 RawPitch=1 RawAim=0"},
         {"[Fix] DirectCamera=0", "[Fix]\r\nDirectCamera=0\r\n", {}, "config: DirectCamera=0"},
-        // The key follows the window closely (a late window delays it too) and is held long enough for a
-        // monitor slowed down by the emulation to see it; the frames start well after it.
-        {"raw camera toggled off (F8)", "", {L"--window-delay-ms", L"0", L"--key-hold", L"0x77@300:3000", L"--clr-delay-ms",
-                                             L"-1", L"--di-delay-ms", L"-1", L"--game-start-ms", L"9000"},
+        // The key goes out once the monitor polls the hotkeys, after the window (a late window delays it
+        // too), and is held long enough for a monitor slowed down by the emulation to see it; the frames
+        // start only once the plug-in has switched the raw camera off.
+        {"raw camera toggled off (F8)", "", {L"--window-delay-ms", L"0", L"--keys-after-log", L"fix: hotkeys",
+                                             L"--key-hold", L"0x77@300:3000", L"--clr-delay-ms", L"-1", L"--di-delay-ms",
+                                             L"-1", L"--frames-after-log", L"hotkey: raw camera OFF"},
          "hotkey: raw camera OFF"},
     };
     for (const Case& c : cases) {
@@ -451,8 +454,8 @@ TEST_CASE("aiming: a frame time outside (0, 0.5) or a missing +0x74, +0x88 or Lo
     // 170, a frame time just inside at 125, and a long gate 180..299.
     RunGame(run, "",
             {L"--mouse-const", L"6,3", L"--frames", L"320", L"--aim-frames", L"5:319", L"--aim-path", L"event",
-             L"--frame-sleep-ms", L"4", L"--game-start-ms", L"2000", L"--aim-dt", L"0@120:120", L"--aim-dt",
-             L"0.49@125:125", L"--aim-dt", L"0.5@130:130", L"--aim-dt", L"0.6@140:140", L"--aim-null", L"owner@150:150",
+             L"--frame-sleep-ms", L"4", L"--game-start-ms", L"2000", L"--frames-after-log", L"fix: aim names found",
+             L"--aim-dt", L"0@120:120", L"--aim-dt", L"0.49@125:125", L"--aim-dt", L"0.5@130:130", L"--aim-dt", L"0.6@140:140", L"--aim-null", L"owner@150:150",
              L"--aim-null", L"limits@160:160", L"--aim-null", L"locals@170:170", L"--aim-null", L"locals@180:299"});
     INFO(Joined(run.log));
     REQUIRE(run.frames.size() == 320);

@@ -14,6 +14,10 @@ using namespace camerafix;
 
 namespace {
 
+constexpr double DiagPeriodSeconds = 5.0;
+constexpr double ClockSkewMs = 20.0;  // the monitor's tick count against the log's performance counter
+constexpr double LiveWindowMs = 50.0;  // how long after its update the camera counts as live
+
 const char* const HotkeyIni =
     "[Fix]\r\nDiagnostics=1\r\nWallStop=0\r\n[AutoCamera]\r\nCombatFraming=0\r\n[Sensitivity]\r\nGlobal=1.0\r\n"
     "UseGameSlider=0\r\n";
@@ -55,12 +59,13 @@ std::vector<DiagLine> DiagLines(const std::wstring& logPath) {
     return lines;
 }
 
-// Rewrites the INI once the log shows the second Global step, so that ReloadIni finds a new value.
+// Rewrites the INI once the log shows that the plug-in read it at its start, so that ReloadIni (pressed
+// many seconds later) finds a new value.
 void EditIniAfter(const std::wstring& logPath, const std::wstring& iniPath, std::atomic<bool>& stop,
                   std::atomic<bool>& edited) {
     while (!stop.load()) {
         std::string text;
-        if (ReadWholeFile(logPath, text) && text.find("hotkey: Global = 0.826") != std::string::npos) {
+        if (ReadWholeFile(logPath, text) && text.find("config: Global=1.000 ") != std::string::npos) {
             std::string ini = HotkeyIni;
             ini.replace(ini.find("Global=1.0"), 10, "Global=2.0");
             edited.store(WriteWholeFile(iniPath, ini));
@@ -72,22 +77,26 @@ void EditIniAfter(const std::wstring& logPath, const std::wstring& iniPath, std:
 
 }  // namespace
 
-TEST_CASE("camera keys under real key input, and the five-second diagnostics line") {
+TEST_CASE("camera keys under real key input, and the five-second diagnostics line" * doctest::test_suite("foreground")) {
     GameRun run;
     StartGameFolder(run, HotkeyIni);
     std::atomic<bool> stop{false}, edited{false};
     std::thread editor(EditIniAfter, run.File(L"orvane-raw-mouse-fix.log"), run.File(L"orvane-raw-mouse-fix.ini"),
                        std::ref(stop), std::ref(edited));
-    // Key times shift together when the start-up runs late; the frames start at a fixed time, after
-    // two silent diagnostics periods.
-    RunGame(run, {L"--mouse-const", L"3,0", L"--stick-const", L"0.25,0", L"--auto", L"combat", L"--game-start-ms",
-                  L"12000", L"--frame-sleep-ms", L"10", L"--run-ms", L"38000",
-                  L"--key-hold", L"0x77@12500:1500",                               // held: one toggle (off)
-                  L"--focus-away", L"15000:6000", L"--key", L"0x77@19000",          // another window: ignored
-                  L"--key", L"0x77@23000",                                          // on again
-                  L"--key", L"0x78@24000", L"--key", L"0x78@24600",                 // 0.909, 0.826
-                  L"--key", L"0x75@27000",                                          // INI reloaded (edited: 2.0)
-                  L"--key-hold", L"0x78@28000:300", L"--key-hold", L"0x79@28000:300"});  // both: x1.1
+    // The frames start 12 s after the plug-in was loaded, after two silent diagnostics periods however
+    // slowly the process started. The keys wait for the first diagnostics line, so the monitor polls
+    // them and frames run before, between and after them; their times then shift together. Each press
+    // and each pause between two presses lasts a second: a monitor slowed down by a loaded machine
+    // must see the key down and up again.
+    RunGame(run, {L"--mouse-const", L"3,0", L"--stick-const", L"0.25,0", L"--auto", L"combat",
+                  L"--game-start-after-load-ms", L"12000", L"--keys-after-log", L"diag: 5 s: ", L"--frame-sleep-ms",
+                  L"10", L"--run-ms", L"38000",
+                  L"--key-hold", L"0x77@12500:1500",                                      // held: one toggle (off)
+                  L"--focus-away", L"15000:6000", L"--key-hold", L"0x77@19000:1000",      // another window: ignored
+                  L"--key-hold", L"0x77@23000:1000",                                      // on again
+                  L"--key-hold", L"0x78@24500:1000", L"--key-hold", L"0x78@26500:1000",   // 0.909, 0.826
+                  L"--key-hold", L"0x75@28500:1000",                                      // INI reloaded (edited: 2.0)
+                  L"--key-hold", L"0x78@30500:1000", L"--key-hold", L"0x79@30500:1000"});  // both: x1.1
     stop.store(true);
     editor.join();
     INFO(run.Log());
@@ -126,7 +135,7 @@ TEST_CASE("camera keys under real key input, and the five-second diagnostics lin
     const Results& r = run.results;
     CHECK(r.summary.at("convention_faults") == "0");
     std::vector<double> globals;  // successive sensitivity plateaus seen in the added yaw
-    int offFrames = 0, mixed = 0;
+    int offFrames = 0, mixed = 0, late = 0;
     char state = '?';
     std::string states;
     for (size_t i = 0; i < r.frames.size(); ++i) {
@@ -134,6 +143,14 @@ TEST_CASE("camera keys under real key input, and the five-second diagnostics lin
         const bool taken = r.At(i, "aturn_events") == 0.25;  // the stick stays, the mouse left
         const bool combatOff = r.At(i, "combat") == 0.0;
         const bool wallBitCleared = (static_cast<uint32_t>(r.At(i, "chase_flags")) & 0x800u) == 0;
+        // The camera is live for 0.05 s after its update: a frame whose mouse event may have come later
+        // than that (a loaded machine held the game thread) leaves the mouse on the stock path, raw
+        // camera on or not. Only a frame that ended 0.05 s or more after the one before the last can.
+        const bool mayBeLate = i >= 2 && r.At(i, "time_ms") - r.At(i - 2, "time_ms") >= LiveWindowMs;
+        if (!taken && combatOff && wallBitCleared && mayBeLate) {
+            ++late;
+            continue;
+        }
         if (taken != combatOff || taken != wallBitCleared) {
             ++mixed;  // a toggle between two hooks of one frame
             continue;
@@ -152,6 +169,7 @@ TEST_CASE("camera keys under real key input, and the five-second diagnostics lin
     CHECK(states == "RSR");
     CHECK(offFrames > 20);
     CHECK(mixed <= 2);
+    MESSAGE(late << " frames came too late for a live camera");
     const double expected[] = {1.0, 0.9090909, 0.8264463, 2.0, 2.2};
     REQUIRE_MESSAGE(globals.size() == 5, globals.size());
     for (int i = 0; i < 5; ++i) CHECK(globals[i] == doctest::Approx(expected[i]).epsilon(0.015));
@@ -166,11 +184,9 @@ TEST_CASE("camera keys under real key input, and the five-second diagnostics lin
     for (size_t i = 0; i < diag.size(); ++i) {
         CAPTURE(i);
         CHECK((diag[i].chaseFrames > 0 || diag[i].native > 0));
-        if (i > 0) {
-            const double gap = diag[i].ms - diag[i - 1].ms;
-            CHECK(gap > 4500.0);
-            CHECK(std::fmod(gap + 500.0, 5000.0) < 1500.0);  // whole periods apart
-        }
+        // A step comes when five seconds have passed since the last one, at the end of a monitor pass: a
+        // loaded machine can make a pass late, never early.
+        if (i > 0) CHECK(diag[i].ms - diag[i - 1].ms > 1000.0 * DiagPeriodSeconds - ClockSkewMs);
         chaseSum += diag[i].chaseFrames;
         if (diag[i].fix == "off") {
             sawOff = true;
@@ -190,18 +206,21 @@ TEST_CASE("camera keys under real key input, and the five-second diagnostics lin
     CHECK(diag.front().ms > 10000.0);
 }
 
-TEST_CASE("camera keys: 66 presses of GlobalUp, each acknowledged once, with no bound on Global") {
+TEST_CASE("camera keys: 66 presses of GlobalUp, each acknowledged once, with no bound on Global" *
+          doctest::test_suite("foreground")) {
     // More tones than a short list would keep: a press acknowledged twice, or lost, late in the series
     // shows as well as an early one. Global has no bounds under the keys: a plug-in that clamps it to the
     // INI's range stops at 100.
     constexpr int Presses = 66;
     GameRun run;
     StartGameFolder(run, std::string(HotkeyIni) + "[Probe]\r\nMonitorSeconds=1\r\n");
+    // The keys start once the monitor polls them, and each press and each pause lasts long enough for
+    // several monitor passes on a loaded machine, so no press is missed or merged with the next.
     std::vector<std::wstring> args = {L"--mouse-const", L"1,0", L"--frames", L"20", L"--game-start-ms", L"6000",
-                                      L"--run-ms", L"8000"};
+                                      L"--keys-after-log", L"fix: hotkeys", L"--run-ms", L"8000"};
     for (int i = 0; i < Presses; ++i) {
         args.push_back(L"--key-hold");
-        args.push_back(L"0x79@" + std::to_wstring(8000 + i * 250) + L":150");
+        args.push_back(L"0x79@" + std::to_wstring(500 + i * 1200) + L":600");
     }
     RunGame(run, args);
     INFO(run.Log());

@@ -438,7 +438,7 @@ TEST_CASE("the engine's own pitch with DirectCamera=0") {
     CHECK(moved >= 8);   // the engine's emulated stick moved the pitch itself
 }
 
-TEST_CASE("raw camera switched off in the middle of a camera update: bit 24 is put back, then the pitch is stock") {
+TEST_CASE("raw camera switched off in the middle of a camera update: bit 24 is put back, then the pitch is stock" * doctest::test_suite("foreground")) {
     // F8 (ToggleFix) is pressed in frame 12 after GetTweakYaw forced bit 24, before getNewCurvePosition.
     const int toggled = 12;
     const std::vector<int> counts = {0, 0, 0, 0, 0, 10, -10, 40, -25, 30, 5, -20, 0, 7, 12, -30, 25, 3, -4, 6};

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr DWORD LoaderTimeoutMs = 90000;
+constexpr DWORD LoaderTimeoutMs = 180000;  // beyond the loader's own 120 s wait for a log line
 constexpr char QuickIni[] = "[Probe]\r\nMonitorSeconds=0\r\n";
 
 std::wstring LoaderExe() { return BuildFile(L"tests\\asi_loader.exe"); }
@@ -37,9 +37,9 @@ TEST_CASE("loaded by a loader: banner, attach lines, one InitializeASI line, mon
     const std::vector<std::wstring> run{L"--init", L"2", L"--wait-for", log, L"monitor: done", L"--free"};
 
     ProcessResult first = RunLoader(asi, run);
-    REQUIRE(first.exitCode == 0);
+    REQUIRE_MESSAGE(first.exitCode == 0, first.output);
     ProcessResult second = RunLoader(asi, {L"--wait-for", log, L"monitor: done", L"--free"});
-    REQUIRE(second.exitCode == 0);
+    REQUIRE_MESSAGE(second.exitCode == 0, second.output);
 
     const std::vector<std::string> lines = LogMessages(log);
     REQUIRE(lines.size() > 20);
@@ -85,7 +85,7 @@ TEST_CASE("a folder that cannot take the log: the log goes under LOCALAPPDATA, t
 
     ProcessResult run = RunLoader(asi, {L"--env", L"LOCALAPPDATA=" + appData.Path(), L"--wait-for", fallbackLog,
                                         L"monitor: done", L"--free"});
-    REQUIRE(run.exitCode == 0);
+    REQUIRE_MESSAGE(run.exitCode == 0, run.output);
     const std::vector<std::string> lines = LogMessages(fallbackLog);
     CHECK(FindLine(lines, "attach: plugin " + WideToUtf8Text(asi)) > 0);
     CHECK(FindLine(lines, "config: Global=2.500 ") > 0);
@@ -97,7 +97,7 @@ TEST_CASE("[Log] Enable=0: the switch-off line is the last line of the run") {
     const std::wstring asi = InstallPlugin(folder, "[Log]\r\nEnable=0\r\n[Probe]\r\nMonitorSeconds=0\r\n");
     const std::wstring log = folder.File(L"orvane-raw-mouse-fix.log");
     ProcessResult run = RunLoader(asi, {L"--init", L"1", L"--wait-for", log, L"log: disabled by [Log] Enable=0"});
-    REQUIRE(run.exitCode == 0);
+    REQUIRE_MESSAGE(run.exitCode == 0, run.output);
     Sleep(500);  // the monitor goes on silently and ends; the process exit follows without a line
 
     const std::vector<std::string> lines = LogMessages(log);

@@ -41,9 +41,12 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 TEST_CASE("monitor in the game: start lines in order, each start-up milestone once, then done") {
     GameRun run;
-    // With the fix off nothing keeps the monitor resident, so the run ends with "monitor: done".
+    // With the fix off nothing keeps the monitor resident, so the run ends with "monitor: done". The
+    // patches wait for the monitor's watch (its fix line comes right before it) and the second one for
+    // the report of the first; the run's end shifts with them.
     RunGame(run, "[Probe]\r\nMonitorSeconds=4\r\nModuleListAtSeconds=2\r\n[Fix]\r\nEnabled=0\r\n",
-            {L"--patch-getcursorpos", L"2", L"--frames", L"60", L"--run-ms", L"7500"});
+            {L"--patch-getcursorpos", L"2", L"--patches-after-log", L"fix: off", L"--frames", L"60", L"--run-ms",
+             L"7500"});
     const auto& log = run.log;
     INFO(Joined(log));
     INFO(run.process.output);
@@ -114,7 +117,8 @@ TEST_CASE("monitor in the game: start lines in order, each start-up milestone on
 TEST_CASE("a build that fails verification: no DirectInput milestone, no trace, no fix line") {
     GameRun run;
     RunGame(run, "[Probe]\r\nMonitorSeconds=5\r\n[Fix]\r\nEnabled=1\r\n[Dev]\r\nTrace=1\r\n",
-            {L"--corrupt-row", L"7", L"--frames", L"30", L"--run-ms", L"8000"});
+            {L"--corrupt-row", L"7", L"--patches-after-log", L"signatures: MISMATCH", L"--frames", L"30", L"--run-ms",
+             L"8000"});   // the run's end shifts with the patch, so the monitor's watch ends before it
     const auto& log = run.log;
     INFO(Joined(log));
     INFO(run.process.output);
@@ -134,13 +138,16 @@ TEST_CASE("a build that fails verification: no DirectInput milestone, no trace, 
     CHECK(FindLine(log, "monitor: done") > 0);
 }
 
-TEST_CASE("marker key: one marker per press, none while another program has the focus, traced as kind 9") {
+TEST_CASE("marker key: one marker per press, none while another program has the focus, traced as kind 9" * doctest::test_suite("foreground")) {
     GameRun run;
     // F7 is pressed once, then held for a long time, then pressed while the other window is in front.
-    // The fix is off so that the trace holds nothing but the markers.
+    // A press and the pause after it last a second: a monitor slowed down by a loaded machine must see
+    // the key down and up again.
+    // The fix is off so that the trace holds nothing but the markers. The keys wait until the monitor
+    // has logged its fix line, right before it starts polling them.
     RunGame(run, "[Probe]\r\nMonitorSeconds=2\r\n[Fix]\r\nEnabled=0\r\n[Dev]\r\nTrace=1\r\nMarkerKey=F7\r\n",
-            {L"--frames", L"30", L"--key", L"0x76@3000", L"--key-hold", L"0x76@4500:1500", L"--focus-away",
-             L"7000:3000", L"--key", L"0x76@8500", L"--run-ms", L"11000"});
+            {L"--frames", L"30", L"--keys-after-log", L"fix: off", L"--key-hold", L"0x76@3000:1000", L"--key-hold",
+             L"0x76@5000:1500", L"--focus-away", L"7000:3000", L"--key", L"0x76@8500", L"--run-ms", L"11000"});
     const auto& log = run.log;
     INFO(Joined(log));
     INFO(run.process.output);

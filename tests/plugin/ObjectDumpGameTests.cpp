@@ -32,17 +32,19 @@ std::string DumpResult(const std::vector<std::string>& log, const std::string& h
 
 }  // namespace
 
-TEST_CASE("object dump in the game: timed and key dumps of a realistic scene, each line as described") {
+TEST_CASE("object dump in the game: timed and key dumps of a realistic scene, each line as described" * doctest::test_suite("foreground")) {
     TempFolder folder(L"dump-game");
     REQUIRE(CopyFileOver(WindowsPath(ORVANE_ASI_PATH), folder.File(L"OrvaneRawMouseFix.asi")));
     REQUIRE(WriteWholeFile(folder.File(L"orvane-raw-mouse-fix.ini"),
                            "[Probe]\r\nMonitorSeconds=2\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"
                            "ObjectDumpKey=F11\r\nTrace=1\r\n"));
-    // The monitor polls keys only between dumps: each press is held long enough to outlast a dump.
+    // The monitor polls keys only between dumps: the first press waits until the timed dump is written;
+    // the pause after it and the second press last long enough for the monitor to see the key up and
+    // down again around the first key's dump (under 3 s on a loaded machine).
     const std::vector<std::wstring> args = {
         L"--game-dir", folder.Path(), L"--verbose", L"--dump-scene", L"realistic", L"--dump-description",
-        folder.File(L"scene.txt"), L"--frames", L"60", L"--key-hold", L"0x7A@3500:1500", L"--key-hold",
-        L"0x7A@6000:1500", L"--run-ms", L"18000"};
+        folder.File(L"scene.txt"), L"--frames", L"60", L"--keys-after-log", L"dev: object dump written in ",
+        L"--key-hold", L"0x7A@3500:1500", L"--key-hold", L"0x7A@11500:6000", L"--run-ms", L"20000"};
     const ProcessResult process = RunProcess(BuildFile(L"standin\\app\\OrvaneStandin.exe"), args, GameTimeoutMs);
     REQUIRE(process.started);
     INFO(process.output);

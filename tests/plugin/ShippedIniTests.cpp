@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr DWORD LoaderTimeoutMs = 90000;
+constexpr DWORD LoaderTimeoutMs = 180000;  // beyond the loader's own 120 s wait for a log line
 
 // The settings lines of one loader run: what the monitor started with and the two camera lines.
 std::vector<std::string> SettingsLines(const char* tag, const char* iniSource) {
@@ -22,7 +22,7 @@ std::vector<std::string> SettingsLines(const char* tag, const char* iniSource) {
     // The second camera line is the last one that depends on the INI file; the loader then exits.
     ProcessResult run = RunProcess(BuildFile(L"tests\\asi_loader.exe"), {asi, L"--wait-for", log, L"config: Global="},
                                    LoaderTimeoutMs);
-    REQUIRE(run.exitCode == 0);
+    REQUIRE_MESSAGE(run.exitCode == 0, run.output);
     std::vector<std::string> settings;
     for (const std::string& line : LogMessages(log)) {
         if (line.rfind("config:", 0) == 0 || line.rfind("monitor: started", 0) == 0) settings.push_back(line);

@@ -155,7 +155,7 @@ TEST_CASE("stand-in: without plug-ins the stock camera follows the mouse, the sa
     CHECK(std::atof(results.summary["final_yaw"].c_str()) == last.at("yaw"));
 }
 
-TEST_CASE("stand-in: a plug-in sees the game's start-up, window, keys and focus changes") {
+TEST_CASE("stand-in: a plug-in sees the game's start-up, window, keys and focus changes" * doctest::test_suite("foreground")) {
     TempFolder game(L"standin-probe");
     REQUIRE(!game.Path().empty());
     REQUIRE(CopyFileOver(ProbeAsi(), game.File(L"OrvaneStandinProbe.asi")));
@@ -163,12 +163,13 @@ TEST_CASE("stand-in: a plug-in sees the game's start-up, window, keys and focus 
     REQUIRE(WriteWholeFile(game.File(L"settings.ini"), ini));
 
     // F9 is pressed while the other program's window has the foreground, F8 after the game has it back.
+    // Each press lasts 0.8 s, so that the probe sees it however slowly a loaded machine runs its polls.
     ProcessResult run = RunProcess(
         StandinExe(),
         {L"--game-dir", game.Path(), L"--ini", game.File(L"settings.ini"), L"--initialize-asi", L"2",
          L"--patch-getcursorpos", L"2", L"--mouse-const", L"5,0", L"--frames", L"30", L"--focus-away",
-         L"1000:5000", L"--key", L"0x78@5000", L"--key", L"0x77@8000", L"--run-ms", L"11000", L"--results",
-         game.File(L"results.csv"), L"--verbose"},
+         L"1000:5000", L"--key-hold", L"0x78@5000:800", L"--key-hold", L"0x77@8000:800", L"--run-ms", L"11000",
+         L"--results", game.File(L"results.csv"), L"--verbose"},
         FullRunMs);
     REQUIRE(run.started);
     REQUIRE_MESSAGE(run.exitCode == 0, run.output);

@@ -1,0 +1,19 @@
+#include "PluginLogWait.h"
+
+#include "AsiLoader.h"
+#include "MouseScript.h"
+
+std::wstring PluginLogPath(const StandinOptions& options) {
+    std::wstring folder = options.gameDir.empty() ? ExeFolder() : options.gameDir;
+    if (!options.asiFiles.empty()) {
+        const std::wstring& asi = options.asiFiles.front();
+        const size_t cut = asi.find_last_of(L"\\/");
+        folder = cut == std::wstring::npos ? L"." : asi.substr(0, cut);
+    }
+    return folder + L"\\orvane-raw-mouse-fix.log";
+}
+
+bool PluginLogHolds(const std::wstring& path, const std::string& text) {
+    std::string log;
+    return ReadWholeFile(path, log) && log.find(text) != std::string::npos;
+}

@@ -1,0 +1,14 @@
+// Waiting for a line of the plug-in's log: how the stand-in starts keys or frames once a plug-in that
+// started slowly (a loaded machine) is ready for them, instead of at a guessed time.
+#pragma once
+#include <string>
+
+#include "Options.h"
+
+constexpr int PluginLogWaitLimitMs = 120000;  // how long a wait for a log line lasts at most
+constexpr int PluginLogPollMs = 50;           // how often the log is read while waiting
+
+// The log of the plug-in the run loads first: next to it.
+std::wstring PluginLogPath(const StandinOptions& options);
+// True when the log at path exists and holds text.
+bool PluginLogHolds(const std::wstring& path, const std::string& text);
