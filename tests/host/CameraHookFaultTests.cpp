@@ -1,0 +1,198 @@
+// The camera hooks on the paths a running game can push them onto: axis deltas no mouse can send,
+// settings published in the middle of a hook call, cameras that update out of the usual order, and
+// a player input the engine has destroyed.
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <windows.h>
+
+#include "CallChecks.h"
+#include "FixRows.h"
+#include "ImportPatch.h"
+#include "FrameProbe.h"
+#include "StandinImageShared.h"
+#include "fix/ChaseInputHooks.h"
+#include "fix/CurvePositionHook.h"
+#include "fix/FixState.h"
+#include "fix/PatchInstaller.h"
+
+namespace {
+
+// The fix installed with the default settings and the raw camera on; everything put back afterwards.
+struct InstalledFix {
+    StockRowsAfterwards rows;
+    const CameraSettings* savedSettings = CurrentSettings.load();
+    InstalledFix() {
+        RequireStandinImage();
+        PublishSettings(CameraSettings{});
+        SetRawCameraEnabled(true);
+        char status[192];
+        REQUIRE(InstallFix(status, sizeof status));
+    }
+    ~InstalledFix() {
+        CurrentSettings.store(savedSettings);
+        SetRawCameraEnabled(true);
+        LastAimTime = -1.0;
+    }
+};
+
+standin::FrameInput QuietFrame() {
+    standin::FrameInput in;
+    in.otherScript = false;
+    return in;
+}
+
+}  // namespace
+
+TEST_CASE("axis hook: a delta that is not finite or worth 2^31 counts or more stays with the game") {
+    InstalledFix fix;
+    // An aimer "seen in the future" keeps capture live whatever the clock does between frames.
+    LastAimTime = 1e300;
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        bool y;
+        float delta;
+        bool taken;
+        int64_t counts;  // added to the axis's sum when taken
+    };
+    const Case cases[] = {
+        {"ordinary X report (control)", false, 0.25f, true, 1},
+        {"ordinary Y report (control)", true, -0.4f, true, 2},
+        {"large but whole X report", false, 6.0e8f, true, 1920000000},
+        {"NaN on X", false, std::numeric_limits<float>::quiet_NaN(), false, 0},
+        {"NaN on Y", true, std::numeric_limits<float>::quiet_NaN(), false, 0},
+        {"+infinity on X", false, inf, false, 0},
+        {"-infinity on Y", true, -inf, false, 0},
+        {"X worth more than 2^31 counts", false, 7.0e8f, false, 0},
+        {"Y worth less than -2^31 counts", true, 6.0e8f, false, 0},
+        {"largest float on X", false, std::numeric_limits<float>::max(), false, 0},
+        {"lowest float on Y", true, -std::numeric_limits<float>::max(), false, 0},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        standin::EngineFrame(QuietFrame());  // a frame without mouse: the axes start at 0
+        const int64_t sumX = TakenCountSumX, sumY = TakenCountSumY;
+        const int64_t takenX = FixCounters.CountsTakenX.load(), takenY = FixCounters.CountsTakenY.load();
+        const int64_t native = FixCounters.MouseEventsLeftNative.load();
+
+        standin::FrameExtras extras;
+        extras.deltasX = c.y ? nullptr : &c.delta;
+        extras.deltaXCount = c.y ? 0 : 1;
+        extras.deltasY = c.y ? &c.delta : nullptr;
+        extras.deltaYCount = c.y ? 1 : 0;
+        standin::FrameInput in = QuietFrame();
+        in.extras = &extras;
+        standin::EngineFrame(in);
+        const float axis = c.y ? standin::Probe.aLookUpEvents : standin::Probe.aTurnEvents;
+
+        CHECK(standin::ConventionFaultCount() == 0);
+        if (c.taken) {
+            CHECK(axis == 0.0f);
+            CHECK((c.y ? TakenCountSumY - sumY : TakenCountSumX - sumX) == c.counts);
+            CHECK(FixCounters.MouseEventsLeftNative.load() == native);
+            continue;
+        }
+        // The stock function ran on the axis itself: the game gets the delta as it came.
+        if (std::isnan(c.delta)) CHECK(std::isnan(axis));
+        else CHECK(axis == c.delta);
+        CHECK(TakenCountSumX == sumX);
+        CHECK(TakenCountSumY == sumY);
+        CHECK(FixCounters.CountsTakenX.load() == takenX);
+        CHECK(FixCounters.CountsTakenY.load() == takenY);
+        CHECK(FixCounters.MouseEventsLeftNative.load() == native + 1);
+    }
+}
+
+namespace {
+
+// QueryPerformanceCounter of this program, redirected so that a settings snapshot can be published in
+// the middle of a hook call: the hooks read the clock between their other steps.
+using CounterFn = BOOL(WINAPI*)(LARGE_INTEGER*);
+CounterFn RealCounter = nullptr;
+const CameraSettings* PublishAtNextClockRead = nullptr;
+
+BOOL WINAPI PublishingCounter(LARGE_INTEGER* value) {
+    if (PublishAtNextClockRead != nullptr) {
+        PublishSettings(*PublishAtNextClockRead);
+        PublishAtNextClockRead = nullptr;
+    }
+    return RealCounter(value);
+}
+
+struct ClockPublishes {
+    explicit ClockPublishes(const CameraSettings& next) {
+        RealCounter = reinterpret_cast<CounterFn>(
+            RedirectImport(GetModuleHandleW(nullptr), "kernel32.dll", "QueryPerformanceCounter",
+                           reinterpret_cast<void*>(&PublishingCounter)));
+        const bool redirected = RealCounter != nullptr;
+        REQUIRE(redirected);
+        PublishAtNextClockRead = &next;
+    }
+    ~ClockPublishes() {
+        RedirectImport(GetModuleHandleW(nullptr), "kernel32.dll", "QueryPerformanceCounter",
+                       reinterpret_cast<void*>(RealCounter));
+        PublishAtNextClockRead = nullptr;
+    }
+};
+
+// The camera's input slot, kept from being re-based as idle however long the machine paused.
+CameraInputSlot& KeptSlot(void* camera) {
+    CameraInputSlot& slot = FindCameraSlot(camera, NowSeconds());
+    slot.SlotLastSeen = 1e300;
+    slot.SlotYawRemainder = 0.0;
+    return slot;
+}
+
+void* ChaseCamera(int index) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(standin::GetHostObjects().chaseCamera[index]));
+}
+
+uint32_t& ChaseFlags(void* camera) { return HostAt<uint32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(camera)) + 0x120); }
+
+}  // namespace
+
+TEST_CASE("camera hooks: a snapshot published during a call does not mix with the one the call began with") {
+    InstalledFix fix;
+    void* camera = ChaseCamera(0);
+
+    SUBCASE("GetTweakYaw: FollowBehind and the sensitivity come from one snapshot") {
+        CameraSettings first;
+        first.FollowBehind = false;
+        first.X = 1.0;
+        CameraSettings second;
+        second.FollowBehind = true;
+        second.X = 2.0;
+        PublishSettings(first);
+        KeptSlot(camera);
+        TakenCountSumX += 10;
+        ChaseFlags(camera) &= ~0x1000000u;
+        const double degreesBefore = FixCounters.YawDegrees.load();
+        {
+            ClockPublishes publish(second);
+            GetTweakYawHook(camera, 1.0f / 60.0f, 0.0f, 0.0f);
+        }
+        CHECK((ChaseFlags(camera) & 0x1000000u) != 0);  // forced: the first snapshot has FollowBehind off
+        // Ten counts at X 1.0 are 307.655 units: 307 added. At X 2.0 it would be 615.
+        CHECK(FixCounters.YawDegrees.load() - degreesBefore == doctest::Approx(307.0 / RotationUnitsPerDegree));
+        CHECK(CurrentSettings.load()->X == 2.0);  // the second snapshot did arrive during the call
+        CurvePositionHook(camera, 0.0f, 0.5f, 1.0f / 60.0f);  // gives bit 24 back
+    }
+    SUBCASE("updateInput: WallStop comes from the snapshot the call checked first") {
+        CameraSettings first;
+        first.WallStop = true;
+        CameraSettings second;
+        second.WallStop = false;
+        PublishSettings(first);
+        LastTakenXTime = 1e300;  // the mouse moved "just now" whatever the clock says
+        ChaseFlags(camera) &= ~0x1u;
+        {
+            ClockPublishes publish(second);
+            UpdateInputHook(camera, 1.0f / 60.0f);
+        }
+        LastTakenXTime = -1.0;
+        CHECK((ChaseFlags(camera) & 0x1u) != 0);  // WallStop on: bit 0x1 set
+        CHECK(CurrentSettings.load()->WallStop == false);
+    }
+}
