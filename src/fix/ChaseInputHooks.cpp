@@ -48,8 +48,7 @@ void HOST_THISCALL UpdateInputHook(void* cameraObject, float arg) {
 
     uint8_t* camera = static_cast<uint8_t*>(cameraObject);
     uint32_t flags = HostFieldValue<uint32_t>(camera, ChaseCameraField::ChaseFlags) | ChaseFlagBit::SetForMouse;
-    const CameraSettings* current = LoadSettings();  // may be newer than the one above; either is whole
-    if (current != nullptr && current->WallStop) {
+    if (settings->WallStop) {
         flags |= ChaseFlagBit::SetWithWallStop;
     } else {
         flags &= ~ChaseFlagBit::ClearedWithoutWallStop;
@@ -80,7 +79,6 @@ float HOST_THISCALL GetTweakYawHook(void* cameraObject, float dt, float stickX, 
 
     double added = 0.0;
     float yawOut = result;
-    settings = LoadSettings();
     if (dX != 0 && settings != nullptr) {
         const double invert = AxisInvertFactor(AxisX);
         const double units = RotationUnitsPerCount(*settings, AxisX) * static_cast<double>(dX) * invert;

@@ -18,8 +18,7 @@ void CompleteFollowBehind(uint8_t* camera) {
 uint8_t* CameraSettingsObject(uint8_t* camera) { return HostFieldValue<uint8_t*>(camera, ChaseCameraField::Settings); }
 
 // Runs the engine's own function with the switched-off automatic moves hidden from it.
-float StockWithMovesHidden(uint8_t* camera, float stickY, float position, float dt) {
-    const CameraSettings* settings = LoadSettings();
+float StockWithMovesHidden(uint8_t* camera, const CameraSettings* settings, float stickY, float position, float dt) {
     uint8_t* m = CameraSettingsObject(camera);
     const bool raw = RawCameraOn();
     const bool hideTilt = raw && settings != nullptr && !settings->TiltWhileMoving && m != nullptr;
@@ -49,8 +48,7 @@ float StockWithMovesHidden(uint8_t* camera, float stickY, float position, float 
 }
 
 // The position after the mouse step; out itself when the step does not apply.
-double MouseStep(uint8_t* camera, float out, int64_t dY, uint8_t* m, double speed) {
-    const CameraSettings* settings = LoadSettings();
+double MouseStep(uint8_t* camera, const CameraSettings* settings, float out, int64_t dY, uint8_t* m, double speed) {
     if (dY == 0 || settings == nullptr || m == nullptr || !(speed > 0.0)) return out;
     const float divisorField = HostFieldValue<float>(m, ChaseCameraSettingsField::LinearDivisor);
     const double divisor = divisorField > 1.0f ? divisorField : DefaultLinearDivisor;
@@ -72,7 +70,8 @@ double MouseStep(uint8_t* camera, float out, int64_t dY, uint8_t* m, double spee
 float HOST_THISCALL CurvePositionHook(void* cameraObject, float stickY, float position, float dt) {
     uint8_t* camera = static_cast<uint8_t*>(cameraObject);
     CompleteFollowBehind(camera);
-    float out = StockWithMovesHidden(camera, stickY, position, dt);
+    const CameraSettings* settings = LoadSettings();  // one snapshot for the whole call
+    float out = StockWithMovesHidden(camera, settings, stickY, position, dt);
 
     CameraInputSlot& slot = FindCameraSlot(camera, NowSeconds());
     const int64_t dY = TakenCountSumY - slot.SlotBaseY;
@@ -81,7 +80,7 @@ float HOST_THISCALL CurvePositionHook(void* cameraObject, float stickY, float po
     uint8_t* m = CameraSettingsObject(camera);
     const float signedSpeed = m != nullptr ? HostFieldValue<float>(m, ChaseCameraSettingsField::CurveSpeedInternal) : 0.0f;
     const double speed = std::fabs(signedSpeed);
-    const double result = MouseStep(camera, out, dY, m, speed);
+    const double result = MouseStep(camera, settings, out, dY, m, speed);
     const double added = result - out;
     out = static_cast<float>(result);
 
