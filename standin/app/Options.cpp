@@ -276,6 +276,15 @@ bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string
             ++i;
             continue;
         }
+        bool lifetimeOk = true;
+        if (i + 1 < argc && ParsePluginLifetimeOption(name, argv[i + 1], options.lifetime, lifetimeOk)) {
+            if (!lifetimeOk) {
+                error = "bad value '" + Narrow(argv[i + 1]) + "' for " + Narrow(name) + " (see --help)";
+                return false;
+            }
+            ++i;
+            continue;
+        }
         const CurveOptionParse curve = ParseCurveOption(name, i + 1 < argc ? argv[i + 1] : nullptr, options.curve);
         if (curve == CurveOptionParse::Flag) continue;
         if (curve == CurveOptionParse::Value) {

@@ -7,6 +7,7 @@
 #include "CameraOptions.h"
 #include "CurveOptions.h"
 #include "AimScenario.h"
+#include "PluginLifetime.h"
 
 constexpr int NeverMs = -1;  // a delay option given as -1: the event does not happen at all
 
@@ -80,6 +81,7 @@ struct StandinOptions {
     CameraFixOptions cameraFix;           // the camera-fix scenario options (CameraOptions.h)
     CurveRunOptions curve;                // the curve step block (CurveOptions.h)
     AimScenarioOptions aim;               // --aim-path, --aim-target, --takedown-caller, ... (AimScenario.h)
+    PluginLifetimeOptions lifetime;       // --load-asi-after-frames, --unload-asi-when (PluginLifetime.h)
     // Object dump scenes (standin/host/DumpScene.h):
     std::string dumpScene;                // --dump-scene KIND: engine tables made for the object dump
     std::wstring dumpDescription;         // --dump-description FILE: what the scene holds, for tests
