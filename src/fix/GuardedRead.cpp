@@ -4,15 +4,16 @@
 
 // A structured-exception frame of our own, pushed onto the thread's chain for the time of one guarded
 // run: it catches only what is raised while it is the innermost frame, so faults elsewhere in the
-// process never reach it. Under Wine on qemu-user a read of an unmapped page arrives as an
-// illegal-instruction fault rather than an access violation; both end the guarded run.
+// process never reach it, and it is gone when the run returns, so nothing is left registered that could
+// outlive this module. Every exception code ends the run: an access violation, a guard page, an in-page
+// error, a misaligned access, and under Wine on qemu-user the illegal-instruction fault a read of an
+// unmapped page arrives as.
 extern "C" EXCEPTION_DISPOSITION __cdecl OrvaneGuardHandler(EXCEPTION_RECORD* record, void* establisher,
                                                            CONTEXT* context, void* dispatcher);
 extern "C" int __cdecl OrvaneGuardedRun(GuardedWork work, void* context);
 extern "C" const char OrvaneGuardResume[];
 
 namespace {
-constexpr DWORD IllegalInstruction = 0xC000001D;  // how qemu-user delivers a read fault
 constexpr DWORD UnwindingFlags = EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND;
 constexpr DWORD DirectionFlag = 0x400;
 }  // namespace
@@ -49,8 +50,6 @@ _OrvaneGuardResume:
 extern "C" EXCEPTION_DISPOSITION __cdecl OrvaneGuardHandler(EXCEPTION_RECORD* record, void* establisher,
                                                            CONTEXT* context, void* dispatcher) {
     if ((record->ExceptionFlags & UnwindingFlags) != 0) return ExceptionContinueSearch;
-    const DWORD code = record->ExceptionCode;
-    if (code != EXCEPTION_ACCESS_VIOLATION && code != IllegalInstruction) return ExceptionContinueSearch;
     context->Esp = static_cast<DWORD>(reinterpret_cast<uintptr_t>(establisher));
     context->Eip = static_cast<DWORD>(reinterpret_cast<uintptr_t>(OrvaneGuardResume));
     context->Eax = 0;
@@ -59,3 +58,27 @@ extern "C" EXCEPTION_DISPOSITION __cdecl OrvaneGuardHandler(EXCEPTION_RECORD* re
 }
 
 bool RunGuarded(GuardedWork work, void* context) { return OrvaneGuardedRun(work, context) != 0; }
+
+namespace {
+
+struct CopyRequest {
+    void* destination;
+    const void* source;
+    std::size_t length;
+};
+
+// A forward byte copy, so that after a fault the destination holds exactly the bytes before it.
+void CopyUnguarded(void* context) {
+    const CopyRequest& copy = *static_cast<const CopyRequest*>(context);
+    void* destination = copy.destination;
+    const void* source = copy.source;
+    std::size_t length = copy.length;
+    asm volatile("cld\n\trep movsb" : "+D"(destination), "+S"(source), "+c"(length) : : "memory");
+}
+
+}  // namespace
+
+bool GuardedCopy(void* destination, const void* source, std::size_t length) {
+    CopyRequest copy{destination, source, length};
+    return RunGuarded(&CopyUnguarded, &copy);
+}

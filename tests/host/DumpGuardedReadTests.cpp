@@ -75,9 +75,11 @@ TEST_CASE("guarded read: a fault outside the guarded copy is not swallowed") {
     // A fault raised by other code on this thread must reach that code's own handler.
     PageEdge edge;
     ForeignFaultCaught = false;
-    PVOID own = AddVectoredExceptionHandler(0, ForeignHandler);
     uint8_t dummy;
-    CHECK_FALSE(SafeRead(&dummy, edge.Hole(), 1));  // the guard handler exists before the foreign fault
+    CHECK_FALSE(SafeRead(&dummy, edge.Hole(), 1));  // a guarded read that faulted came before the foreign fault
+    // Registered after the guarded read: a vectored handler runs ahead of any guard frame, and this one
+    // would take every fault as its own.
+    PVOID own = AddVectoredExceptionHandler(0, ForeignHandler);
     uint32_t hole = edge.Hole();
     asm volatile("mov (%%ecx), %%eax" : : "c"(hole) : "eax", "memory");
     RemoveVectoredExceptionHandler(own);
