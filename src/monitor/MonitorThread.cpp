@@ -52,9 +52,8 @@ void ReportAimNames() {
     if (FindAimNames(found, sizeof found)) LogLine("fix: aim names found: %s", found);
 }
 
-}  // namespace
-
-DWORD WINAPI MonitorThread(LPVOID) {
+// The monitor's whole life up to "monitor: done"; returns only when nothing keeps it resident.
+void RunMonitor() {
     if (!ReadLogEnable()) {
         LogLine("log: disabled by [Log] Enable=0");
         LogEnabled.store(false);
@@ -100,5 +99,17 @@ DWORD WINAPI MonitorThread(LPVOID) {
     }
 
     LogLine("monitor: done");
+}
+
+}  // namespace
+
+DWORD WINAPI MonitorThread(LPVOID) {
+    // A C++ exception leaving this thread would end the game; the parts that allocate catch their own,
+    // this is the last line. Hooks in place keep the module pinned whatever happens here.
+    try {
+        RunMonitor();
+    } catch (...) {
+        LogLine("monitor: stopped by an unexpected error");
+    }
     FreeLibraryAndExitThread(PluginModule, 0);
 }
