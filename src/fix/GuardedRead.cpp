@@ -11,6 +11,7 @@
 extern "C" EXCEPTION_DISPOSITION __cdecl OrvaneGuardHandler(EXCEPTION_RECORD* record, void* establisher,
                                                            CONTEXT* context, void* dispatcher);
 extern "C" int __cdecl OrvaneGuardedRun(GuardedWork work, void* context);
+extern "C" int __cdecl OrvaneGuardedCopy(void* destination, const void* source, std::size_t length);
 extern "C" const char OrvaneGuardResume[];
 
 namespace {
@@ -21,10 +22,14 @@ constexpr DWORD DirectionFlag = 0x400;
 // Stack at the registration: [esp] next frame, [esp+4] handler, then ebx, edi, esi, ebp, return
 // address, work, context. A fault resumes at OrvaneGuardResume with esp on the registration and
 // eax 0, which unlinks the frame and restores the callee-saved registers the work may have changed.
+// OrvaneGuardedCopy builds the same frame around a forward byte copy (destination, source, length in
+// place of work and context), so that the dump's many small reads pay for no call through a pointer;
+// after a fault the destination holds exactly the bytes before it.
 asm(R"(
     .text
     .globl _OrvaneGuardedRun
     .globl _OrvaneGuardResume
+    .globl _OrvaneGuardedCopy
 _OrvaneGuardedRun:
     pushl %ebp
     pushl %esi
@@ -36,6 +41,21 @@ _OrvaneGuardedRun:
     pushl 32(%esp)
     call *32(%esp)
     addl $4, %esp
+    movl $1, %eax
+    jmp _OrvaneGuardResume
+_OrvaneGuardedCopy:
+    pushl %ebp
+    pushl %esi
+    pushl %edi
+    pushl %ebx
+    pushl $_OrvaneGuardHandler
+    pushl %fs:0
+    movl %esp, %fs:0
+    movl 28(%esp), %edi
+    movl 32(%esp), %esi
+    movl 36(%esp), %ecx
+    cld
+    rep movsb
     movl $1, %eax
 _OrvaneGuardResume:
     popl %fs:0
@@ -59,26 +79,6 @@ extern "C" EXCEPTION_DISPOSITION __cdecl OrvaneGuardHandler(EXCEPTION_RECORD* re
 
 bool RunGuarded(GuardedWork work, void* context) { return OrvaneGuardedRun(work, context) != 0; }
 
-namespace {
-
-struct CopyRequest {
-    void* destination;
-    const void* source;
-    std::size_t length;
-};
-
-// A forward byte copy, so that after a fault the destination holds exactly the bytes before it.
-void CopyUnguarded(void* context) {
-    const CopyRequest& copy = *static_cast<const CopyRequest*>(context);
-    void* destination = copy.destination;
-    const void* source = copy.source;
-    std::size_t length = copy.length;
-    asm volatile("cld\n\trep movsb" : "+D"(destination), "+S"(source), "+c"(length) : : "memory");
-}
-
-}  // namespace
-
 bool GuardedCopy(void* destination, const void* source, std::size_t length) {
-    CopyRequest copy{destination, source, length};
-    return RunGuarded(&CopyUnguarded, &copy);
+    return OrvaneGuardedCopy(destination, source, length) != 0;
 }
