@@ -1,5 +1,6 @@
 #include "monitor/MonitorThread.h"
 #include "config/CameraSettings.h"
+#include "config/IniReaders.h"
 #include "fix/AimNames.h"
 #include "fix/FixState.h"
 #include "fix/PatchInstaller.h"
@@ -61,6 +62,7 @@ void RunMonitor() {
     MonitorOptions options = ReadMonitorOptions();
     LogLine("monitor: started (Fix Enabled=%d Hotkeys=%d Diagnostics=%d; InitializeASI called: %s)",
             options.FixEnabled, options.Hotkeys, options.Diagnostics, InitializeAsiCalled.load() ? "yes" : "not yet");
+    ReportIniAccess();
 
     RunBuildVerification();
     if (options.Trace && BuildVerified) StartTrace();
