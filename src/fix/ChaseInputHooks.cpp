@@ -1,4 +1,5 @@
 #include "fix/ChaseInputHooks.h"
+#include "fix/GuardedRead.h"
 #include "fix/HookRules.h"
 
 #include <cmath>
@@ -8,6 +9,9 @@ namespace {
 constexpr uint32_t TraceKindYaw = 2;
 constexpr uint32_t TraceKindInput = 4;
 constexpr uint32_t InputBoolsTraced = 0x7;
+// The player-input fields of a kind-4 record lie between these offsets.
+constexpr HostOffset InputFieldsStart = PlayerInputField::InputBools;
+constexpr HostOffset InputFieldsEnd = PlayerInputField::RightStickRawY + 4;
 
 bool Recent(double now, double last) { return last >= 0.0 && now - last < RecentMouseSeconds; }
 
@@ -25,14 +29,16 @@ void TraceYaw(uint8_t* camera, float dt, float stickX, float yawIn, float yawOut
         static_cast<float>(HostFieldValue<int32_t>(camera, ChaseCameraField::TweakPitch))};
     TracePush(TraceKindYaw, HostFieldValue<uint32_t>(camera, ChaseCameraField::ChaseFlags),
               static_cast<uint32_t>(reinterpret_cast<uintptr_t>(camera)), yaw);
-    if (LastPlayerInput == nullptr) return;
+    // One guarded copy of the fields: the engine may have destroyed this player input since its last event.
+    uint8_t fields[InputFieldsEnd - InputFieldsStart];
+    if (LastPlayerInput == nullptr || !GuardedCopy(fields, LastPlayerInput + InputFieldsStart, sizeof fields)) return;
     const float input[TraceValueCount] = {
-        HostFieldValue<float>(LastPlayerInput, PlayerInputField::ATurn),
-        HostFieldValue<float>(LastPlayerInput, PlayerInputField::ALookUp),
-        HostFieldValue<float>(LastPlayerInput, PlayerInputField::RightStickRawX),
-        HostFieldValue<float>(LastPlayerInput, PlayerInputField::RightStickRawY), 0, 0, 0, 0};
-    TracePush(TraceKindInput, 0, HostFieldValue<uint32_t>(LastPlayerInput, PlayerInputField::InputBools) & InputBoolsTraced,
-              input);
+        HostFieldValue<float>(fields, PlayerInputField::ATurn - InputFieldsStart),
+        HostFieldValue<float>(fields, PlayerInputField::ALookUp - InputFieldsStart),
+        HostFieldValue<float>(fields, PlayerInputField::RightStickRawX - InputFieldsStart),
+        HostFieldValue<float>(fields, PlayerInputField::RightStickRawY - InputFieldsStart), 0, 0, 0, 0};
+    TracePush(TraceKindInput, 0,
+              HostFieldValue<uint32_t>(fields, PlayerInputField::InputBools - InputFieldsStart) & InputBoolsTraced, input);
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ double NowSeconds();
 // ---------------------------------------------------------------------------------------------
 // Hooks -> hooks, game thread only.
 
-extern uint8_t* LastPlayerInput;   // player-input object last passed to the axis hook, or null
+extern uint8_t* LastPlayerInput;   // player-input object last passed to the axis hook, or null; the engine may
+                                   // have destroyed it since: read it only through the guarded read
 extern int64_t TakenCountSumX;     // signed running sum of the mouse X counts taken out of the engine; never reset
 extern int64_t TakenCountSumY;     // the same for Y
 extern double LastTweakYawTime;    // NowSeconds of the last GetTweakYaw call; -1.0: never
@@ -90,6 +91,9 @@ double AxisInvertFactor(int axis);
 // 0.169 degrees per count in rotation units: 0.169 x 65536 / 360.
 constexpr double RotationUnitsPerBaseCount = 30.765511111111113;
 constexpr double RotationUnitsPerDegree = 182.04444444444445;  // 65536 / 360
+
+// The game's own mouse slider, from the Outer of the last player input: 1.0 when it is off, gone or not sane.
+double GameSliderFactor(const CameraSettings& settings);
 
 // Host rotation units per mouse count for the axis, with the game's slider when enabled and sane.
 double RotationUnitsPerCount(const CameraSettings& settings, int axis);

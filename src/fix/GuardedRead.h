@@ -15,3 +15,10 @@ bool RunGuarded(GuardedWork work, void* context);
 // Copies length bytes under the guard. False when the copy faulted; the destination may then hold the
 // bytes copied before the fault.
 bool GuardedCopy(void* destination, const void* source, std::size_t length);
+
+// One field of an object that may be gone (null counts as gone); value is left alone when it cannot be read.
+template <class T>
+bool ReadGuardedField(const void* object, std::size_t offset, T& value) {
+    if (object == nullptr) return false;
+    return GuardedCopy(&value, static_cast<const unsigned char*>(object) + offset, sizeof value);
+}

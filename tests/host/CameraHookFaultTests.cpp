@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include <windows.h>
 
@@ -12,10 +13,14 @@
 #include "ImportPatch.h"
 #include "FrameProbe.h"
 #include "StandinImageShared.h"
+#include "TestSupport.h"
+#include "fix/AimingHook.h"
 #include "fix/ChaseInputHooks.h"
 #include "fix/CurvePositionHook.h"
 #include "fix/FixState.h"
 #include "fix/PatchInstaller.h"
+#include "trace/Trace.h"
+#include "trace/TraceTestHooks.h"
 
 namespace {
 
@@ -195,4 +200,53 @@ TEST_CASE("camera hooks: a snapshot published during a call does not mix with th
         CHECK((ChaseFlags(camera) & 0x1u) != 0);  // WallStop on: bit 0x1 set
         CHECK(CurrentSettings.load()->WallStop == false);
     }
+}
+
+TEST_CASE("camera hooks: a player input the engine destroyed after its last axis event is never read") {
+    InstalledFix fix;
+    void* camera = ChaseCamera(0);
+    LastAimTime = 1e300;  // capture stays live whatever the clock does
+    TempFolder folder(L"destroyed-input");
+    const std::wstring tracePath = folder.File(L"orvane-trace.csv");
+    TraceResetForTests();
+    REQUIRE(TraceOpen(tracePath.c_str()));
+
+    REQUIRE(standin::UseDisposablePlayerInput());
+    standin::SetInputBools(0x6);  // invert both axes on the copy: a read of it would show in the sign
+    standin::FrameInput in = QuietFrame();
+    in.mouseX = 4;
+    standin::EngineFrame(in);
+    REQUIRE(reinterpret_cast<uintptr_t>(LastPlayerInput) == standin::GetHostObjects().playerInput);
+    standin::DestroyDisposablePlayerInput();
+    TraceFlush();
+    std::string before;
+    REQUIRE(ReadWholeFile(tracePath, before));
+
+    // Counts that were taken before the input went: the chase hooks still apply them, without invert or slider.
+    CameraSettings settings;
+    PublishSettings(settings);
+    CameraInputSlot& slot = KeptSlot(camera);
+    slot.SlotBaseY = TakenCountSumY;
+    TakenCountSumX += 10;
+    TakenCountSumY += 10;
+    const double degreesBefore = FixCounters.YawDegrees.load();
+    GetTweakYawHook(camera, 1.0f / 60.0f, 0.0f, 0.0f);
+    CHECK(FixCounters.YawDegrees.load() - degreesBefore == doctest::Approx(307.0 / RotationUnitsPerDegree));
+    CHECK(slot.SlotYawRemainder == doctest::Approx(0.655111).epsilon(1e-5));  // positive: no invert applied
+    CurvePositionHook(camera, 0.0f, 0.5f, 1.0f / 60.0f);
+    CHECK(AxisInvertFactor(AxisX) == 1.0);
+    CHECK(AxisInvertFactor(AxisY) == 1.0);
+    CHECK(GameSliderFactor(settings) == 1.0);
+    CHECK(AimDegreesPerCount(settings, AxisX) == doctest::Approx(0.169 * 0.7));
+
+    // The yaw record is written; the input record of the destroyed object is not.
+    TraceFlush();
+    std::string after;
+    REQUIRE(ReadWholeFile(tracePath, after));
+    const std::string added = after.substr(before.size());
+    CHECK(added.find(",2,") != std::string::npos);
+    CHECK(added.find(",4,") == std::string::npos);
+    TraceResetForTests();
+    standin::ReleaseDisposablePlayerInput();
+    LastPlayerInput = nullptr;
 }
