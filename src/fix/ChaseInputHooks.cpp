@@ -15,10 +15,12 @@ constexpr HostOffset InputFieldsEnd = PlayerInputField::RightStickRawY + 4;
 
 bool Recent(double now, double last) { return last >= 0.0 && now - last < RecentMouseSeconds; }
 
-void ForceFollowBehindOff(uint8_t* camera) {
+void ForceFollowBehindOff(uint8_t* camera, CameraInputSlot& slot) {
     uint32_t& flags = HostField<uint32_t>(camera, ChaseCameraField::ChaseFlags);
-    FollowOffSavedBit = (flags & ChaseFlagBit::ForcedWithoutFollowBehind) != 0 ? 1 : 0;
-    FollowOffCamera = camera;
+    if (!slot.SlotBit24Pending) {
+        slot.SlotBit24Saved = (flags & ChaseFlagBit::ForcedWithoutFollowBehind) != 0 ? 1 : 0;
+        slot.SlotBit24Pending = true;
+    }
     flags |= ChaseFlagBit::ForcedWithoutFollowBehind;
 }
 
@@ -75,11 +77,11 @@ float HOST_THISCALL GetTweakYawHook(void* cameraObject, float dt, float stickX, 
     const float result = StockFunctions.GetTweakYaw(cameraObject, dt, stickX, yawIn);
     uint8_t* camera = static_cast<uint8_t*>(cameraObject);
     const CameraSettings* settings = LoadSettings();
-    if (RawCameraOn() && settings != nullptr && !settings->FollowBehind) ForceFollowBehindOff(camera);
-
     const double now = NowSeconds();
     LastTweakYawTime = now;
     CameraInputSlot& slot = FindCameraSlot(camera, now);
+    if (RawCameraOn() && settings != nullptr && !settings->FollowBehind) ForceFollowBehindOff(camera, slot);
+
     const int64_t dX = TakenCountSumX - slot.SlotBaseX;
     slot.SlotBaseX = TakenCountSumX;  // consumed whether or not it is applied below
 

@@ -9,10 +9,10 @@ namespace {
 constexpr uint32_t TraceKindCurve = 3;
 
 // Puts chase-flag bit 24 back as it was before GetTweakYaw forced it, raw camera on or off.
-void CompleteFollowBehind(uint8_t* camera) {
-    if (FollowOffCamera != camera) return;
-    if (FollowOffSavedBit == 0) HostField<uint32_t>(camera, ChaseCameraField::ChaseFlags) &= ~ChaseFlagBit::ForcedWithoutFollowBehind;
-    FollowOffCamera = nullptr;
+void CompleteFollowBehind(uint8_t* camera, CameraInputSlot& slot) {
+    if (!slot.SlotBit24Pending) return;
+    if (slot.SlotBit24Saved == 0) HostField<uint32_t>(camera, ChaseCameraField::ChaseFlags) &= ~ChaseFlagBit::ForcedWithoutFollowBehind;
+    slot.SlotBit24Pending = false;
 }
 
 uint8_t* CameraSettingsObject(uint8_t* camera) { return HostFieldValue<uint8_t*>(camera, ChaseCameraField::Settings); }
@@ -69,11 +69,11 @@ double MouseStep(uint8_t* camera, const CameraSettings* settings, float out, int
 
 float HOST_THISCALL CurvePositionHook(void* cameraObject, float stickY, float position, float dt) {
     uint8_t* camera = static_cast<uint8_t*>(cameraObject);
-    CompleteFollowBehind(camera);
+    CameraInputSlot& slot = FindCameraSlot(camera, NowSeconds());
+    CompleteFollowBehind(camera, slot);
     const CameraSettings* settings = LoadSettings();  // one snapshot for the whole call
     float out = StockWithMovesHidden(camera, settings, stickY, position, dt);
 
-    CameraInputSlot& slot = FindCameraSlot(camera, NowSeconds());
     const int64_t dY = TakenCountSumY - slot.SlotBaseY;
     slot.SlotBaseY = TakenCountSumY;  // used up whether or not the step below applies them
 

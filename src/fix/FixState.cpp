@@ -25,9 +25,6 @@ CameraInputSlot CameraSlots[CameraSlotCount] = {
     {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0},
 };
 
-const void* FollowOffCamera = nullptr;
-uint8_t FollowOffSavedBit = 0;
-
 FixCounterSet FixCounters;
 
 bool IsRawCameraEnabled() { return RawCameraEnabled.load(std::memory_order_relaxed) != 0; }

@@ -250,3 +250,35 @@ TEST_CASE("camera hooks: a player input the engine destroyed after its last axis
     standin::ReleaseDisposablePlayerInput();
     LastPlayerInput = nullptr;
 }
+
+TEST_CASE("FollowBehind off: after a camera's curve step its bit 24 is what the engine had, in any order of calls") {
+    InstalledFix fix;
+    CameraSettings settings;
+    settings.FollowBehind = false;
+    PublishSettings(settings);
+    // "A"/"B": GetTweakYaw of camera 0/1; "a"/"b": its curve step.
+    const char* const orders[] = {"Aa", "AAa", "ABab", "ABba", "ABAab", "BAAba", "AaBb", "ABBAba", "AbBab"};
+    const uint32_t presets[][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    constexpr uint32_t Bit24 = 0x1000000;
+    for (const char* order : orders) {
+        for (const auto& preset : presets) {
+            const std::string orderText = order;
+            CAPTURE(orderText);
+            CAPTURE(preset[0]);
+            CAPTURE(preset[1]);
+            for (int camera = 0; camera < 2; ++camera) {
+                uint32_t& flags = ChaseFlags(ChaseCamera(camera));
+                flags = (flags & ~Bit24) | (preset[camera] ? Bit24 : 0);
+            }
+            for (const char* step = order; *step != '\0'; ++step) {
+                const bool curve = *step >= 'a';
+                const int camera = (curve ? *step - 'a' : *step - 'A');
+                standin::RunCameraStep(camera, curve ? standin::CameraStep::CurveStep : standin::CameraStep::TweakYaw);
+                const uint32_t bit = ChaseFlags(ChaseCamera(camera)) & Bit24;
+                if (curve) CHECK(bit == (preset[camera] ? Bit24 : 0u));
+                else CHECK(bit == Bit24);  // forced while the hand-over lasts
+            }
+        }
+    }
+    CHECK(standin::ConventionFaultCount() == 0);
+}
