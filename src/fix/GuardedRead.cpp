@@ -30,7 +30,7 @@ asm(R"(
     .globl _OrvaneGuardedRun
     .globl _OrvaneGuardResume
     .globl _OrvaneGuardedCopy
-_OrvaneGuardedRun:
+    .macro ORVANE_GUARD_FRAME
     pushl %ebp
     pushl %esi
     pushl %edi
@@ -38,19 +38,16 @@ _OrvaneGuardedRun:
     pushl $_OrvaneGuardHandler
     pushl %fs:0
     movl %esp, %fs:0
+    .endm
+_OrvaneGuardedRun:
+    ORVANE_GUARD_FRAME
     pushl 32(%esp)
     call *32(%esp)
     addl $4, %esp
     movl $1, %eax
     jmp _OrvaneGuardResume
 _OrvaneGuardedCopy:
-    pushl %ebp
-    pushl %esi
-    pushl %edi
-    pushl %ebx
-    pushl $_OrvaneGuardHandler
-    pushl %fs:0
-    movl %esp, %fs:0
+    ORVANE_GUARD_FRAME
     movl 28(%esp), %edi
     movl 32(%esp), %esi
     movl 36(%esp), %ecx
