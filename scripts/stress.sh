@@ -79,7 +79,7 @@ echo "[stress] INI fuzz: $ini_files files"
 /usr/bin/python3 scripts/stress_ini.py "$work/ini" "$ini_files"
 timeout "$RUN_LIMIT" wine "$BUILD_DIR/tests/stress_ini_reader.exe" "Z:$work/ini" >"$work/ini.txt" 2>&1 </dev/null
 code=$?
-summary=$(grep -a '^ini-fuzz:' "$work/ini.txt" | tail -n 1)
+summary=$(grep -a '^ini-fuzz:' "$work/ini.txt" | tr -d '\r' | tail -n 1)
 bad=$(echo "$summary" | sed -n 's/.* \([0-9]*\) out of range/\1/p')
 if [ "$code" -ne 0 ] && [ "$code" -ne 1 ]; then bad=$((${bad:-0} + 1)); summary="exit $code (crash or hang) $summary"; fi
 row ini-fuzz "files read by the plug-in's readers" "$ini_files" "${bad:-1}" "$summary"
