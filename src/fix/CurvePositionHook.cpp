@@ -11,7 +11,8 @@ constexpr uint32_t TraceKindCurve = 3;
 // Puts chase-flag bit 24 back as it was before GetTweakYaw forced it, raw camera on or off.
 void CompleteFollowBehind(uint8_t* camera, CameraInputSlot& slot) {
     if (!slot.SlotBit24Pending) return;
-    if (slot.SlotBit24Saved == 0) HostField<uint32_t>(camera, ChaseCameraField::ChaseFlags) &= ~ChaseFlagBit::ForcedWithoutFollowBehind;
+    if (slot.SlotBit24Saved == 0)
+        HostField<uint32_t>(camera, ChaseCameraField::ChaseFlags) &= ~ChaseFlagBit::ForcedWithoutFollowBehind;
     slot.SlotBit24Pending = false;
 }
 
