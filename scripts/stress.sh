@@ -117,7 +117,8 @@ echo "[stress] installation during frames: $installs runs"
 bad=0
 for ((i = 0; i < installs; i++)); do
   dir=$(game_folder "install-$i" '[Probe]\r\nMonitorSeconds=1\r\n')
-  play "$dir" --load-asi-after-frames $((20 + i * 7)) --frame-sleep-ms 0 --run-ms 12000 --mouse-const 3,-2
+  # Frames unpaced but bounded: the stand-in keeps a record of every frame in its little address space.
+  play "$dir" --load-asi-after-frames $((20 + i * 7)) --frame-sleep-ms 0 --frames 40000 --run-ms 12000 --mouse-const 3,-2
   if [ "$(exit_of "$dir")" != 0 ] || ! log_of "$dir" | grep -q '\] fix: installed: ' ||
      ! grep -aq 'exit: [0-9]* frames' "$dir/out.txt"; then
     bad=$((bad + 1))
@@ -131,10 +132,10 @@ row install-during-frames "plug-in loaded while frames run, no pacing" "$install
 echo "[stress] saturated trace: ${soak_ms} ms"
 dir=$(game_folder soak '[Probe]\r\nMonitorSeconds=1\r\n[Fix]\r\nDiagnostics=1\r\n[Dev]\r\nTrace=1\r\nMarkerKey=F7\r\n')
 args=()
-# Held 800 ms: under emulation one monitor pass that formats its two batches of the saturated ring takes
-# a few hundred ms (a few ms on a real PC); a pass must never take longer than that.
+# Held 800 ms: under emulation one monitor pass that formats a batch of the saturated ring takes a few
+# hundred ms (a few ms on a real PC); a pass must never take longer than that.
 for ((i = 0; i < markers; i++)); do args+=(--key-hold "0x76@$((10000 + i * soak_ms / markers)):800"); done
-play "$dir" --mouse-const 5,-3 --mouse-reports 4 --frame-sleep-ms 0 --run-ms "$((10000 + soak_ms + 2000))" "${args[@]}"
+play "$dir" --mouse-const 5,-3 --mouse-reports 4 --frame-sleep-ms 0 --frames 150000 --run-ms "$((10000 + soak_ms + 2000))" "${args[@]}"
 soak=$(/usr/bin/python3 - "$dir" "$markers" <<'PY'
 import re, sys
 folder, markers = sys.argv[1], int(sys.argv[2])
@@ -178,7 +179,9 @@ bad=0; tried=0
 for scene in $scenes; do
   tried=$((tried + 1))
   dir=$(game_folder "dump-$scene" '[Probe]\r\nMonitorSeconds=2\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n')
-  play "$dir" --dump-scene "$scene" --frames 60 --run-ms 15000
+  # Scenes that claim millions of names or objects take longer to read.
+  case "$scene" in names-* | objects-*) run_ms=40000 ;; *) run_ms=15000 ;; esac
+  play "$dir" --dump-scene "$scene" --frames 60 --run-ms "$run_ms"
   if [ "$(exit_of "$dir")" != 0 ] || ! log_of "$dir" | grep -Eq 'dev: object dump (written|FAILED) in [0-9]+ ms: '; then
     bad=$((bad + 1))
     echo "[stress]   dump scene $scene failed (exit $(exit_of "$dir"))" >&2

@@ -236,7 +236,7 @@ TEST_CASE("Trace: a flush with nothing queued writes nothing") {
     CHECK(TraceFlushWrites == 1);
 }
 
-TEST_CASE("Trace: one flush writes at most two batches of 4096; the next flushes write the rest, one write per batch") {
+TEST_CASE("Trace: one flush writes at most one batch of 4096; the next flushes write the rest, in order") {
     struct Case {
         uint32_t queued;
         uint32_t writes;
@@ -247,7 +247,7 @@ TEST_CASE("Trace: one flush writes at most two batches of 4096; the next flushes
         OpenTrace trace;
         PushSequence(0, c.queued);
         TraceFlush();
-        // A pass that wrote two full batches stops there even though more is queued.
+        // A pass that wrote its full batches stops there even though more is queued.
         CHECK(TraceFlushWrites == (c.writes < TraceBatchesPerFlush ? c.writes : TraceBatchesPerFlush));
         FlushAll();
         CHECK(TraceFlushWrites == c.writes);
