@@ -24,18 +24,24 @@
 
 namespace {
 
-// The fix installed with the default settings and the raw camera on; everything put back afterwards.
+uint32_t& ChaseFlagsOf(int camera) { return HostAt<uint32_t>(standin::GetHostObjects().chaseCamera[camera] + 0x120); }
+
+// The fix installed with the default settings and the raw camera on; everything put back afterwards,
+// the cameras' chase flags included.
 struct InstalledFix {
     StockRowsAfterwards rows;
     const CameraSettings* savedSettings = CurrentSettings.load();
+    uint32_t savedFlags[2] = {};
     InstalledFix() {
         RequireStandinImage();
+        for (int camera = 0; camera < 2; ++camera) savedFlags[camera] = ChaseFlagsOf(camera);
         PublishSettings(CameraSettings{});
         SetRawCameraEnabled(true);
         char status[192];
         REQUIRE(InstallFix(status, sizeof status));
     }
     ~InstalledFix() {
+        for (int camera = 0; camera < 2; ++camera) ChaseFlagsOf(camera) = savedFlags[camera];
         CurrentSettings.store(savedSettings);
         SetRawCameraEnabled(true);
         LastAimTime = -1.0;
