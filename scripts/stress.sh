@@ -8,18 +8,22 @@
 #   bash scripts/stress.sh --short    a few seconds of each row (the test suite's form)
 #   --no-build                        use the build as it is (the test suite builds first)
 #   --build-dir DIR                   the build to use (default: build/ or $ORVANE_BUILD_DIR)
+#   --only ROW[,ROW...]               run only these rows (ini-fuzz, hotkey-storm, install-during-frames,
+#                                     trace-soak, dump-scenes)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 size=default
 prepare=1
 build_dir=""
+only=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --full) size=full ;;
     --short) size=short ;;
     --no-build) prepare=0 ;;
     --build-dir) build_dir="$2"; shift ;;
+    --only) only=",$2,"; shift ;;
     *) echo "usage: bash scripts/stress.sh [--short|--full] [--no-build] [--build-dir DIR]" >&2; exit 2 ;;
   esac
   shift
@@ -49,6 +53,7 @@ work=$(mktemp -d /tmp/orvane-stress.XXXXXX)
 if [ "$prepare" = 1 ]; then trap 'rm -rf "$work"; stop_wine' EXIT; else trap 'rm -rf "$work"' EXIT; fi
 RUN_LIMIT=600  # seconds: a run longer than this is a hang
 
+wanted() { [ -z "$only" ] || [[ "$only" == *",$1,"* ]]; }
 rows=()
 failed_total=0
 row() {  # name, what, tried, failed, note
@@ -75,6 +80,7 @@ exit_of() { cat "$1/exit.txt"; }
 log_of() { cat "$1/orvane-raw-mouse-fix.log" 2>/dev/null | tr -d '\r'; }
 
 # --- 1. INI fuzz through the plug-in's own readers -----------------------------------------------------
+if wanted ini-fuzz; then
 echo "[stress] INI fuzz: $ini_files files"
 /usr/bin/python3 scripts/stress_ini.py "$work/ini" "$ini_files"
 timeout "$RUN_LIMIT" wine "$BUILD_DIR/tests/stress_ini_reader.exe" "Z:$work/ini" >"$work/ini.txt" 2>&1 </dev/null
@@ -83,8 +89,10 @@ summary=$(grep -a '^ini-fuzz:' "$work/ini.txt" | tr -d '\r' | tail -n 1)
 bad=$(echo "$summary" | sed -n 's/.* \([0-9]*\) out of range/\1/p')
 if [ "$code" -ne 0 ] && [ "$code" -ne 1 ]; then bad=$((${bad:-0} + 1)); summary="exit $code (crash or hang) $summary"; fi
 row ini-fuzz "files read by the plug-in's readers" "$ini_files" "${bad:-1}" "$summary"
+fi
 
 # --- 2. Hotkey storm with INI rewrites during frames ------------------------------------------------------
+if wanted hotkey-storm; then
 echo "[stress] hotkey storm: $presses presses"
 dir=$(game_folder storm '[Probe]\r\nMonitorSeconds=5\r\n[Sensitivity]\r\nGlobal=1.5\r\n')
 keys=(0x77 0x75 0x78 0x79)  # ToggleFix, ReloadIni, GlobalDown, GlobalUp
@@ -111,8 +119,10 @@ lost=$((presses > actions ? presses - actions : actions - presses))
 [ "$(exit_of "$dir")" = 0 ] || lost=$((lost + 1))
 row hotkey-storm "presses during frames, INI rewritten" "$presses" "$lost" \
   "$actions actions, $(cat "$work/rewrites.txt" 2>/dev/null || echo 0) rewrites, exit $(exit_of "$dir")"
+fi
 
 # --- 3. Installation while frames run at full rate -----------------------------------------------------------
+if wanted install-during-frames; then
 echo "[stress] installation during frames: $installs runs"
 bad=0
 for ((i = 0; i < installs; i++)); do
@@ -127,8 +137,10 @@ for ((i = 0; i < installs; i++)); do
   fi
 done
 row install-during-frames "plug-in loaded while frames run, no pacing" "$installs" "$bad" "hooks go in during frames"
+fi
 
 # --- 4. Saturated-trace soak ------------------------------------------------------------------------------------
+if wanted trace-soak; then
 echo "[stress] saturated trace: ${soak_ms} ms"
 dir=$(game_folder soak '[Probe]\r\nMonitorSeconds=1\r\n[Fix]\r\nDiagnostics=1\r\n[Dev]\r\nTrace=1\r\nMarkerKey=F7\r\n')
 args=()
@@ -172,8 +184,10 @@ PY
 bad=${soak%%|*}
 [ "$(exit_of "$dir")" = 0 ] || bad=$((bad + 1))
 row trace-soak "trace on, frames unpaced, marker presses" "$markers" "$bad" "${soak#*|}"
+fi
 
 # --- 5. Hostile object-dump scenes ------------------------------------------------------------------------------
+if wanted dump-scenes; then
 echo "[stress] dump scenes: $(echo $scenes | wc -w)"
 bad=0; tried=0
 for scene in $scenes; do
@@ -188,6 +202,7 @@ for scene in $scenes; do
   fi
 done
 row dump-scenes "timed dump of each hostile scene" "$tried" "$bad" "every dump written or FAILED with its line"
+fi
 
 echo
 printf '%-22s %-44s %8s %7s  %s\n' row "what" tried failed note
