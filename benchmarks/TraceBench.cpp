@@ -38,6 +38,13 @@ void FillRing(uint32_t count) {
 
 }  // namespace
 
+// One flush writes at most a few batches: the monitor's passes until the ring is empty.
+void FlushAll() {
+    do {
+        TraceFlush();
+    } while (TraceReadCount != TraceWriteCount);
+}
+
 int main() {
     wchar_t folder[MAX_PATH];
     DWORD length = GetTempPathW(MAX_PATH, folder);
@@ -64,21 +71,21 @@ int main() {
         start = Now();
         FillRing(Pushes);
         pushUs = Best(pushUs, Microseconds(Now() - start, frequency) / Pushes);
-        TraceFlush();
+        FlushAll();
 
         // The refused path: what a hook pays while the monitor has fallen behind.
         FillRing(TraceRingRecords);
         start = Now();
         FillRing(Pushes);
         refusedUs = Best(refusedUs, Microseconds(Now() - start, frequency) / Pushes);
-        TraceFlush();
+        FlushAll();
     }
 
     FillRing(TraceRingRecords);
     const uint32_t writesBefore = TraceFlushWrites;
     const LONGLONG bytesBefore = FileBytes(path);
     LONGLONG start = Now();
-    TraceFlush();
+    FlushAll();
     const double flushUs = Microseconds(Now() - start, frequency);
     const uint32_t flushWrites = TraceFlushWrites - writesBefore;
     const LONGLONG flushBytes = FileBytes(path) - bytesBefore;

@@ -27,9 +27,40 @@ struct Utf8Triple {
     }
 };
 
+// An empty IniPath (the path did not fit) must never be handed to the profile functions, which would
+// read some other file; every value is then its default.
+void ReadProfileString(const wchar_t* section, const wchar_t* key, const wchar_t* fallback, wchar_t* text,
+                       DWORD capacity) {
+    if (IniPath[0] == L'\0') {
+        wcsncpy(text, fallback, capacity - 1);
+        text[capacity - 1] = L'\0';
+        return;
+    }
+    GetPrivateProfileStringW(section, key, fallback, text, capacity, IniPath);
+}
+
 }  // namespace
 
+void ReportIniAccess() {
+    if (IniPath[0] == L'\0') {
+        LogLine("config: the INI path is too long; every setting at its default");
+        return;
+    }
+    HANDLE file = CreateFileW(IniPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+    char path[PathCapacity * 3];
+    WideToUtf8(IniPath, path, sizeof path);
+    LogLine("config: cannot read %s (error %lu); every setting at its default", path, error);
+}
+
 int ReadInteger(const wchar_t* section, const wchar_t* key, int fallback) {
+    if (IniPath[0] == L'\0') return fallback;
     return static_cast<int>(GetPrivateProfileIntW(section, key, fallback, IniPath));
 }
 
@@ -39,7 +70,7 @@ bool ReadSwitch(const wchar_t* section, const wchar_t* key, bool fallback) {
 
 double ReadNumber(const wchar_t* section, const wchar_t* key, double fallback, double lowest, double highest) {
     wchar_t text[NumberTextCapacity] = {};
-    GetPrivateProfileStringW(section, key, L"", text, NumberTextCapacity, IniPath);
+    ReadProfileString(section, key, L"", text, NumberTextCapacity);
     if (text[0] == L'\0') return fallback;
 
     wchar_t* end = nullptr;
@@ -55,7 +86,7 @@ double ReadNumber(const wchar_t* section, const wchar_t* key, double fallback, d
 
 int ReadKey(const wchar_t* section, const wchar_t* key, int fallback) {
     wchar_t text[KeyTextCapacity] = {};
-    GetPrivateProfileStringW(section, key, MissingMarker, text, KeyTextCapacity, IniPath);
+    ReadProfileString(section, key, MissingMarker, text, KeyTextCapacity);
     if (text[0] == MissingMarker[0]) return fallback;
     if (text[0] == L'\0' || _wcsicmp(text, L"none") == 0 || wcscmp(text, L"0") == 0) return 0;
 

@@ -6,6 +6,7 @@
 #include "dump/LayoutDetection.h"
 
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -40,10 +41,22 @@ bool WriteObjectDump(const wchar_t* path, char* message, size_t capacity) {
 
     DumpContext context;
     context.Output = file;
-    const bool complete = RunDump(context);
+    bool complete = false;
+    bool outOfMemory = false;
+    // The hash sets and lists of a large table may not fit in what the game left free; the dump then
+    // fails like any other, and no exception may leave the monitor thread.
+    try {
+        complete = RunDump(context);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
     // A full disk or a vanished share shows only here; the file would end mid-line.
     const bool writeFailed = std::ferror(file) != 0;
     const bool closeFailed = std::fclose(file) != 0;
+    if (outOfMemory) {
+        if (capacity > 0) std::snprintf(message, capacity, "out of memory");
+        return false;
+    }
 
     if (capacity > 0) {
         std::snprintf(message, capacity, "%u objects, Name +%02X, Class +%02X%s",

@@ -44,6 +44,49 @@ void ReadNameUnguarded(void* context) {
     read.present = true;
 }
 
+struct NameFound {
+    int name;
+    int32_t index;
+};
+
+// A step of the search, kept in the context so that a fault can skip just the entry being read.
+struct NameScan {
+    const uint32_t* data;
+    int32_t next;  // entry being read; moves on only when it is done
+    int32_t end;
+    bool known[AimNameCount];
+    int foundCount;
+    NameFound found[AimNameCount];  // in the order found
+};
+
+// Whether the entry's text is exactly wanted; a character from 0x80 on never matches a wanted name.
+bool EntryIs(uint32_t entry, bool wide, const char* wanted) {
+    const uint32_t text = entry + FNameEntryField::Text;
+    for (size_t k = 0;; ++k) {
+        const uint32_t c = wide ? reinterpret_cast<const volatile uint16_t*>(text)[k]
+                                : reinterpret_cast<const volatile uint8_t*>(text)[k];
+        if (c != static_cast<uint8_t>(wanted[k])) return false;
+        if (c == 0) return true;
+    }
+}
+
+// Runs under the guard: compares the entries in place, without copying their texts.
+void ScanNamesUnguarded(void* context) {
+    NameScan& scan = *static_cast<NameScan*>(context);
+    const volatile uint32_t* slots = scan.data;
+    for (; scan.next < scan.end; ++scan.next) {
+        const uint32_t entry = slots[scan.next];
+        if (entry == 0) continue;
+        const bool wide = (*reinterpret_cast<const volatile uint32_t*>(entry + FNameEntryField::Flags) &
+                           FNameEntryField::WideFlag) != 0;
+        for (int n = 0; n < AimNameCount; ++n) {
+            if (scan.known[n] || !EntryIs(entry, wide, WantedNames[n])) continue;
+            scan.known[n] = true;
+            scan.found[scan.foundCount++] = NameFound{n, scan.next};
+        }
+    }
+}
+
 bool AllNamesKnown() {
     for (const std::atomic<int32_t>& index : AimNameIndices)
         if (index.load(std::memory_order_relaxed) < 0) return false;
@@ -83,19 +126,18 @@ bool FindAimNames(char* out, size_t capacity) {
 
     const int32_t start = AimNameScanNext;
     const int32_t end = start + AimNamesPerPass < count ? start + AimNamesPerPass : count;
+    NameScan scan{data, start, end, {}, 0, {}};
+    for (int n = 0; n < AimNameCount; ++n) scan.known[n] = AimNameIndices[n].load(std::memory_order_relaxed) >= 0;
+    // One guard for the whole step; an entry that faults is skipped for good and the scan goes on after it.
+    while (scan.next < scan.end) {
+        if (!RunGuarded(&ScanNamesUnguarded, &scan)) ++scan.next;
+    }
     size_t length = 0;
-    bool found = false;
-    char text[AimNameTextBytes];
-    for (int32_t i = start; i < end; ++i) {
-        if (!ReadNameText(data, i, text, sizeof text)) continue;  // null or unreadable: skipped for good
-        for (int n = 0; n < AimNameCount; ++n) {
-            if (AimNameIndices[n].load(std::memory_order_relaxed) >= 0) continue;
-            if (std::strcmp(text, WantedNames[n]) != 0) continue;
-            AimNameIndices[n].store(i, std::memory_order_relaxed);
-            found = true;
-            AppendPiece(out, capacity, length, WantedNames[n], i);
-        }
+    for (int k = 0; k < scan.foundCount; ++k) {
+        const NameFound& hit = scan.found[k];
+        AimNameIndices[hit.name].store(hit.index, std::memory_order_relaxed);
+        AppendPiece(out, capacity, length, WantedNames[hit.name], hit.index);
     }
     if (end > start) AimNameScanNext = end;
-    return found;
+    return scan.foundCount > 0;
 }

@@ -1,4 +1,5 @@
 #include "fix/AimingHook.h"
+#include "fix/GuardedRead.h"
 #include "fix/AimNames.h"
 #include "fix/HookRules.h"
 
@@ -115,16 +116,11 @@ void ApplyPitch(uint8_t* aimer, const CameraSettings& settings, int64_t dY, doub
 }  // namespace
 
 double AimDegreesPerCount(const CameraSettings& settings, int axis) {
-    double factor = 1.0;
-    if (settings.UseGameSlider && LastPlayerInput != nullptr) {
-        const void* owner = HostFieldValue<const void*>(LastPlayerInput, PlayerInputField::Outer);
-        if (owner != nullptr) {
-            const float slider = HostFieldValue<float>(owner, PlayerInputField::OuterMouseSlider);
-            if (Between(slider, FactorLow, FactorHigh)) factor = slider;
-        }
-        const float aim = HostFieldValue<float>(LastPlayerInput, PlayerInputField::AimSensitivityX + 4 * axis);
-        if (Between(aim, FactorLow, FactorHigh)) factor *= aim;
-    }
+    double factor = GameSliderFactor(settings);
+    float aim = 0.0f;
+    if (settings.UseGameSlider && ReadGuardedField(LastPlayerInput, PlayerInputField::AimSensitivityX + 4 * axis, aim) &&
+        Between(aim, FactorLow, FactorHigh))
+        factor *= aim;
     const double sensitivity = axis == AxisX ? settings.AimX : settings.AimY;
     return ((settings.Global * DegreesPerBaseCount) * sensitivity) * factor;
 }

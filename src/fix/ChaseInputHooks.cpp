@@ -1,4 +1,5 @@
 #include "fix/ChaseInputHooks.h"
+#include "fix/GuardedRead.h"
 #include "fix/HookRules.h"
 
 #include <cmath>
@@ -8,13 +9,18 @@ namespace {
 constexpr uint32_t TraceKindYaw = 2;
 constexpr uint32_t TraceKindInput = 4;
 constexpr uint32_t InputBoolsTraced = 0x7;
+// The player-input fields of a kind-4 record lie between these offsets.
+constexpr HostOffset InputFieldsStart = PlayerInputField::InputBools;
+constexpr HostOffset InputFieldsEnd = PlayerInputField::RightStickRawY + 4;
 
 bool Recent(double now, double last) { return last >= 0.0 && now - last < RecentMouseSeconds; }
 
-void ForceFollowBehindOff(uint8_t* camera) {
+void ForceFollowBehindOff(uint8_t* camera, CameraInputSlot& slot) {
     uint32_t& flags = HostField<uint32_t>(camera, ChaseCameraField::ChaseFlags);
-    FollowOffSavedBit = (flags & ChaseFlagBit::ForcedWithoutFollowBehind) != 0 ? 1 : 0;
-    FollowOffCamera = camera;
+    if (!slot.SlotBit24Pending) {
+        slot.SlotBit24Saved = (flags & ChaseFlagBit::ForcedWithoutFollowBehind) != 0 ? 1 : 0;
+        slot.SlotBit24Pending = true;
+    }
     flags |= ChaseFlagBit::ForcedWithoutFollowBehind;
 }
 
@@ -25,14 +31,16 @@ void TraceYaw(uint8_t* camera, float dt, float stickX, float yawIn, float yawOut
         static_cast<float>(HostFieldValue<int32_t>(camera, ChaseCameraField::TweakPitch))};
     TracePush(TraceKindYaw, HostFieldValue<uint32_t>(camera, ChaseCameraField::ChaseFlags),
               static_cast<uint32_t>(reinterpret_cast<uintptr_t>(camera)), yaw);
-    if (LastPlayerInput == nullptr) return;
+    // One guarded copy of the fields: the engine may have destroyed this player input since its last event.
+    uint8_t fields[InputFieldsEnd - InputFieldsStart];
+    if (LastPlayerInput == nullptr || !GuardedCopy(fields, LastPlayerInput + InputFieldsStart, sizeof fields)) return;
     const float input[TraceValueCount] = {
-        HostFieldValue<float>(LastPlayerInput, PlayerInputField::ATurn),
-        HostFieldValue<float>(LastPlayerInput, PlayerInputField::ALookUp),
-        HostFieldValue<float>(LastPlayerInput, PlayerInputField::RightStickRawX),
-        HostFieldValue<float>(LastPlayerInput, PlayerInputField::RightStickRawY), 0, 0, 0, 0};
-    TracePush(TraceKindInput, 0, HostFieldValue<uint32_t>(LastPlayerInput, PlayerInputField::InputBools) & InputBoolsTraced,
-              input);
+        HostFieldValue<float>(fields, PlayerInputField::ATurn - InputFieldsStart),
+        HostFieldValue<float>(fields, PlayerInputField::ALookUp - InputFieldsStart),
+        HostFieldValue<float>(fields, PlayerInputField::RightStickRawX - InputFieldsStart),
+        HostFieldValue<float>(fields, PlayerInputField::RightStickRawY - InputFieldsStart), 0, 0, 0, 0};
+    TracePush(TraceKindInput, 0,
+              HostFieldValue<uint32_t>(fields, PlayerInputField::InputBools - InputFieldsStart) & InputBoolsTraced, input);
 }
 
 }  // namespace
@@ -48,8 +56,7 @@ void HOST_THISCALL UpdateInputHook(void* cameraObject, float arg) {
 
     uint8_t* camera = static_cast<uint8_t*>(cameraObject);
     uint32_t flags = HostFieldValue<uint32_t>(camera, ChaseCameraField::ChaseFlags) | ChaseFlagBit::SetForMouse;
-    const CameraSettings* current = LoadSettings();  // may be newer than the one above; either is whole
-    if (current != nullptr && current->WallStop) {
+    if (settings->WallStop) {
         flags |= ChaseFlagBit::SetWithWallStop;
     } else {
         flags &= ~ChaseFlagBit::ClearedWithoutWallStop;
@@ -70,17 +77,16 @@ float HOST_THISCALL GetTweakYawHook(void* cameraObject, float dt, float stickX, 
     const float result = StockFunctions.GetTweakYaw(cameraObject, dt, stickX, yawIn);
     uint8_t* camera = static_cast<uint8_t*>(cameraObject);
     const CameraSettings* settings = LoadSettings();
-    if (RawCameraOn() && settings != nullptr && !settings->FollowBehind) ForceFollowBehindOff(camera);
-
     const double now = NowSeconds();
     LastTweakYawTime = now;
     CameraInputSlot& slot = FindCameraSlot(camera, now);
+    if (RawCameraOn() && settings != nullptr && !settings->FollowBehind) ForceFollowBehindOff(camera, slot);
+
     const int64_t dX = TakenCountSumX - slot.SlotBaseX;
     slot.SlotBaseX = TakenCountSumX;  // consumed whether or not it is applied below
 
     double added = 0.0;
     float yawOut = result;
-    settings = LoadSettings();
     if (dX != 0 && settings != nullptr) {
         const double invert = AxisInvertFactor(AxisX);
         const double units = RotationUnitsPerCount(*settings, AxisX) * static_cast<double>(dX) * invert;

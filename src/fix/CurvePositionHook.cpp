@@ -9,17 +9,17 @@ namespace {
 constexpr uint32_t TraceKindCurve = 3;
 
 // Puts chase-flag bit 24 back as it was before GetTweakYaw forced it, raw camera on or off.
-void CompleteFollowBehind(uint8_t* camera) {
-    if (FollowOffCamera != camera) return;
-    if (FollowOffSavedBit == 0) HostField<uint32_t>(camera, ChaseCameraField::ChaseFlags) &= ~ChaseFlagBit::ForcedWithoutFollowBehind;
-    FollowOffCamera = nullptr;
+void CompleteFollowBehind(uint8_t* camera, CameraInputSlot& slot) {
+    if (!slot.SlotBit24Pending) return;
+    if (slot.SlotBit24Saved == 0)
+        HostField<uint32_t>(camera, ChaseCameraField::ChaseFlags) &= ~ChaseFlagBit::ForcedWithoutFollowBehind;
+    slot.SlotBit24Pending = false;
 }
 
 uint8_t* CameraSettingsObject(uint8_t* camera) { return HostFieldValue<uint8_t*>(camera, ChaseCameraField::Settings); }
 
 // Runs the engine's own function with the switched-off automatic moves hidden from it.
-float StockWithMovesHidden(uint8_t* camera, float stickY, float position, float dt) {
-    const CameraSettings* settings = LoadSettings();
+float StockWithMovesHidden(uint8_t* camera, const CameraSettings* settings, float stickY, float position, float dt) {
     uint8_t* m = CameraSettingsObject(camera);
     const bool raw = RawCameraOn();
     const bool hideTilt = raw && settings != nullptr && !settings->TiltWhileMoving && m != nullptr;
@@ -49,8 +49,7 @@ float StockWithMovesHidden(uint8_t* camera, float stickY, float position, float 
 }
 
 // The position after the mouse step; out itself when the step does not apply.
-double MouseStep(uint8_t* camera, float out, int64_t dY, uint8_t* m, double speed) {
-    const CameraSettings* settings = LoadSettings();
+double MouseStep(uint8_t* camera, const CameraSettings* settings, float out, int64_t dY, uint8_t* m, double speed) {
     if (dY == 0 || settings == nullptr || m == nullptr || !(speed > 0.0)) return out;
     const float divisorField = HostFieldValue<float>(m, ChaseCameraSettingsField::LinearDivisor);
     const double divisor = divisorField > 1.0f ? divisorField : DefaultLinearDivisor;
@@ -71,17 +70,18 @@ double MouseStep(uint8_t* camera, float out, int64_t dY, uint8_t* m, double spee
 
 float HOST_THISCALL CurvePositionHook(void* cameraObject, float stickY, float position, float dt) {
     uint8_t* camera = static_cast<uint8_t*>(cameraObject);
-    CompleteFollowBehind(camera);
-    float out = StockWithMovesHidden(camera, stickY, position, dt);
-
     CameraInputSlot& slot = FindCameraSlot(camera, NowSeconds());
+    CompleteFollowBehind(camera, slot);
+    const CameraSettings* settings = LoadSettings();  // one snapshot for the whole call
+    float out = StockWithMovesHidden(camera, settings, stickY, position, dt);
+
     const int64_t dY = TakenCountSumY - slot.SlotBaseY;
     slot.SlotBaseY = TakenCountSumY;  // used up whether or not the step below applies them
 
     uint8_t* m = CameraSettingsObject(camera);
     const float signedSpeed = m != nullptr ? HostFieldValue<float>(m, ChaseCameraSettingsField::CurveSpeedInternal) : 0.0f;
     const double speed = std::fabs(signedSpeed);
-    const double result = MouseStep(camera, out, dY, m, speed);
+    const double result = MouseStep(camera, settings, out, dY, m, speed);
     const double added = result - out;
     out = static_cast<float>(result);
 

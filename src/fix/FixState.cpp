@@ -1,4 +1,5 @@
 #include "fix/FixState.h"
+#include "fix/GuardedRead.h"
 #include "fix/HostObject.h"
 
 #include <windows.h>
@@ -23,9 +24,6 @@ CameraInputSlot CameraSlots[CameraSlotCount] = {
     {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0},
     {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0},
 };
-
-const void* FollowOffCamera = nullptr;
-uint8_t FollowOffSavedBit = 0;
 
 FixCounterSet FixCounters;
 
@@ -79,21 +77,23 @@ CameraInputSlot& FindCameraSlot(const void* camera, double now) {
 }
 
 double AxisInvertFactor(int axis) {
-    if (LastPlayerInput == nullptr) return 1.0;
-    const uint32_t bools = HostFieldValue<uint32_t>(LastPlayerInput, PlayerInputField::InputBools);
+    uint32_t bools = 0;
+    if (!ReadGuardedField(LastPlayerInput, PlayerInputField::InputBools, bools)) return 1.0;
     const uint32_t bit = axis == AxisX ? PlayerInputField::InvertXBit : PlayerInputField::InvertYBit;
     return (bools & bit) != 0 ? -1.0 : 1.0;
 }
 
+double GameSliderFactor(const CameraSettings& settings) {
+    const void* owner = nullptr;
+    float value = 0.0f;
+    if (!settings.UseGameSlider || !ReadGuardedField(LastPlayerInput, PlayerInputField::Outer, owner) ||
+        !ReadGuardedField(owner, PlayerInputField::OuterMouseSlider, value))
+        return 1.0;
+    return value > 0.01f && value < 20.0f ? value : 1.0;  // a NaN fails both
+}
+
 double RotationUnitsPerCount(const CameraSettings& settings, int axis) {
-    double slider = 1.0;
-    if (settings.UseGameSlider && LastPlayerInput != nullptr) {
-        const void* owner = HostFieldValue<const void*>(LastPlayerInput, PlayerInputField::Outer);
-        if (owner != nullptr) {
-            const float value = HostFieldValue<float>(owner, PlayerInputField::OuterMouseSlider);
-            if (value > 0.01f && value < 20.0f) slider = value;  // a NaN fails both
-        }
-    }
+    const double slider = GameSliderFactor(settings);
     FixCounters.SliderFactor.store(slider, std::memory_order_relaxed);
     const double sensitivity = axis == AxisX ? settings.X : settings.Y;
     return ((settings.Global * RotationUnitsPerBaseCount) * sensitivity) * slider;

@@ -54,7 +54,8 @@ double NowSeconds();
 // ---------------------------------------------------------------------------------------------
 // Hooks -> hooks, game thread only.
 
-extern uint8_t* LastPlayerInput;   // player-input object last passed to the axis hook, or null
+extern uint8_t* LastPlayerInput;   // player-input object last passed to the axis hook, or null; the engine may
+                                   // have destroyed it since: read it only through the guarded read
 extern int64_t TakenCountSumX;     // signed running sum of the mouse X counts taken out of the engine; never reset
 extern int64_t TakenCountSumY;     // the same for Y
 extern double LastTweakYawTime;    // NowSeconds of the last GetTweakYaw call; -1.0: never
@@ -70,6 +71,11 @@ struct CameraInputSlot {
     int64_t SlotBaseY;        // TakenCountSumY already consumed by this camera
     double SlotYawRemainder;  // fraction of a rotation unit carried to the next frame
     double SlotFieldOfView;   // the aiming hook's remembered field of view
+    // GetTweakYaw forces chase-flag bit 24 on while FollowBehind is off; this camera's next getNewCurvePosition
+    // puts back what the engine had. Saved once per hand-over, so a second GetTweakYaw before the curve step
+    // never saves the forced bit, and per camera, so another camera's calls in between change nothing here.
+    bool SlotBit24Pending = false;
+    uint8_t SlotBit24Saved = 0;  // bit 24 before it was forced: 0 or 1
 };
 
 constexpr int CameraSlotCount = 8;
@@ -91,13 +97,11 @@ double AxisInvertFactor(int axis);
 constexpr double RotationUnitsPerBaseCount = 30.765511111111113;
 constexpr double RotationUnitsPerDegree = 182.04444444444445;  // 65536 / 360
 
+// The game's own mouse slider, from the Outer of the last player input: 1.0 when it is off, gone or not sane.
+double GameSliderFactor(const CameraSettings& settings);
+
 // Host rotation units per mouse count for the axis, with the game's slider when enabled and sane.
 double RotationUnitsPerCount(const CameraSettings& settings, int axis);
-
-// GetTweakYaw forces chase-flag bit 24 on while FollowBehind is off; the camera's next
-// getNewCurvePosition puts it back. Game thread only.
-extern const void* FollowOffCamera;  // camera whose bit 24 is forced, or null
-extern uint8_t FollowOffSavedBit;    // bit 24 before it was forced: 0 or 1
 
 // ---------------------------------------------------------------------------------------------
 // Hooks -> monitor: the counters of the diagnostics line. One writer each (the game thread); the monitor

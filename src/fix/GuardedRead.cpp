@@ -4,15 +4,17 @@
 
 // A structured-exception frame of our own, pushed onto the thread's chain for the time of one guarded
 // run: it catches only what is raised while it is the innermost frame, so faults elsewhere in the
-// process never reach it. Under Wine on qemu-user a read of an unmapped page arrives as an
-// illegal-instruction fault rather than an access violation; both end the guarded run.
+// process never reach it, and it is gone when the run returns, so nothing is left registered that could
+// outlive this module. Every exception code ends the run: an access violation, a guard page, an in-page
+// error, a misaligned access, and under Wine on qemu-user the illegal-instruction fault a read of an
+// unmapped page arrives as.
 extern "C" EXCEPTION_DISPOSITION __cdecl OrvaneGuardHandler(EXCEPTION_RECORD* record, void* establisher,
                                                            CONTEXT* context, void* dispatcher);
 extern "C" int __cdecl OrvaneGuardedRun(GuardedWork work, void* context);
+extern "C" int __cdecl OrvaneGuardedCopy(void* destination, const void* source, std::size_t length);
 extern "C" const char OrvaneGuardResume[];
 
 namespace {
-constexpr DWORD IllegalInstruction = 0xC000001D;  // how qemu-user delivers a read fault
 constexpr DWORD UnwindingFlags = EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND;
 constexpr DWORD DirectionFlag = 0x400;
 }  // namespace
@@ -20,11 +22,15 @@ constexpr DWORD DirectionFlag = 0x400;
 // Stack at the registration: [esp] next frame, [esp+4] handler, then ebx, edi, esi, ebp, return
 // address, work, context. A fault resumes at OrvaneGuardResume with esp on the registration and
 // eax 0, which unlinks the frame and restores the callee-saved registers the work may have changed.
+// OrvaneGuardedCopy builds the same frame around a forward byte copy (destination, source, length in
+// place of work and context), so that the dump's many small reads pay for no call through a pointer;
+// after a fault the destination holds exactly the bytes before it.
 asm(R"(
     .text
     .globl _OrvaneGuardedRun
     .globl _OrvaneGuardResume
-_OrvaneGuardedRun:
+    .globl _OrvaneGuardedCopy
+    .macro ORVANE_GUARD_FRAME
     pushl %ebp
     pushl %esi
     pushl %edi
@@ -32,9 +38,21 @@ _OrvaneGuardedRun:
     pushl $_OrvaneGuardHandler
     pushl %fs:0
     movl %esp, %fs:0
+    .endm
+_OrvaneGuardedRun:
+    ORVANE_GUARD_FRAME
     pushl 32(%esp)
     call *32(%esp)
     addl $4, %esp
+    movl $1, %eax
+    jmp _OrvaneGuardResume
+_OrvaneGuardedCopy:
+    ORVANE_GUARD_FRAME
+    movl 28(%esp), %edi
+    movl 32(%esp), %esi
+    movl 36(%esp), %ecx
+    cld
+    rep movsb
     movl $1, %eax
 _OrvaneGuardResume:
     popl %fs:0
@@ -49,8 +67,6 @@ _OrvaneGuardResume:
 extern "C" EXCEPTION_DISPOSITION __cdecl OrvaneGuardHandler(EXCEPTION_RECORD* record, void* establisher,
                                                            CONTEXT* context, void* dispatcher) {
     if ((record->ExceptionFlags & UnwindingFlags) != 0) return ExceptionContinueSearch;
-    const DWORD code = record->ExceptionCode;
-    if (code != EXCEPTION_ACCESS_VIOLATION && code != IllegalInstruction) return ExceptionContinueSearch;
     context->Esp = static_cast<DWORD>(reinterpret_cast<uintptr_t>(establisher));
     context->Eip = static_cast<DWORD>(reinterpret_cast<uintptr_t>(OrvaneGuardResume));
     context->Eax = 0;
@@ -59,3 +75,7 @@ extern "C" EXCEPTION_DISPOSITION __cdecl OrvaneGuardHandler(EXCEPTION_RECORD* re
 }
 
 bool RunGuarded(GuardedWork work, void* context) { return OrvaneGuardedRun(work, context) != 0; }
+
+bool GuardedCopy(void* destination, const void* source, std::size_t length) {
+    return OrvaneGuardedCopy(destination, source, length) != 0;
+}

@@ -9,6 +9,7 @@ constexpr uint32_t TraceKindAxis = 1;
 constexpr uint32_t TraceTakenFlag = 0x100;
 constexpr uint32_t InputBoolsTraced = 0x7;
 constexpr double LiveSeconds = 0.05;  // a chase camera or aimer that ran this recently is consuming counts
+constexpr double CountLimit = 2147483648.0;  // 2^31: a delta worth more counts than this is no mouse report
 
 enum class MouseAxis { None, X, Y };
 
@@ -47,6 +48,10 @@ void AddCounts(MouseAxis axis, int64_t counts, double now) {
     }
 }
 
+// A NaN, an infinity or an absurd size would make the 64-bit conversion undefined and spoil the sums
+// for good: such an event stays with the game.
+bool UsableCounts(float delta, double counts) { return std::isfinite(delta) && std::fabs(counts) < CountLimit; }
+
 }  // namespace
 
 double CountsFromDelta(float delta, double k) {
@@ -64,13 +69,16 @@ void HOST_THISCALL AxisAccumulateHook(void* playerInput, float* axis, float delt
     const double now = NowSeconds();
     const float before = *axis;
     double counts = 0.0;
-    const bool taken = mouse != MouseAxis::None && TakesMouse(now);
+    if (mouse != MouseAxis::None) {
+        counts = CountsFromDelta(delta, mouse == MouseAxis::X ? MouseXDeltaPerCount : MouseYDeltaPerCount);
+    }
+    const bool taken = mouse != MouseAxis::None && UsableCounts(delta, counts) && TakesMouse(now);
     if (taken) {
         float scratch = 0.0f;  // the stock function accumulates here, so the axis keeps its value
         StockFunctions.AxisAccumulate(playerInput, &scratch, delta);
-        counts = CountsFromDelta(delta, mouse == MouseAxis::X ? MouseXDeltaPerCount : MouseYDeltaPerCount);
         AddCounts(mouse, static_cast<int64_t>(counts), now);
     } else {
+        counts = 0.0;
         StockFunctions.AxisAccumulate(playerInput, axis, delta);
         if (mouse != MouseAxis::None) FixCounters.MouseEventsLeftNative.fetch_add(1, std::memory_order_relaxed);
     }

@@ -1,4 +1,5 @@
 #include "monitor/Hotkeys.h"
+#include "config/IniReaders.h"
 #include "dump/ObjectDump.h"
 #include "fix/FixState.h"
 #include "shell/Log.h"
@@ -31,6 +32,7 @@ void ToggleRawCamera() {
 }
 
 void ReloadSettings(CameraSettings& settings) {
+    ReportIniAccess();
     LoadCameraSettings(settings);
     PublishSettings(settings);
     LogLine("hotkey: ini reloaded");
@@ -49,7 +51,11 @@ void DumpByKey() {
     TraceMarker(MarkerDumpBase + static_cast<uint32_t>(DumpCount));
     wchar_t path[PathCapacity];
     const int length = swprintf(path, PathCapacity, L"%ls\\orvane-object-dump-%d.txt", DataFolder, DumpCount);
-    if (length < 0 || length >= static_cast<int>(PathCapacity)) return;  // C99 mode reports the full length
+    if (length < 0 || length >= static_cast<int>(PathCapacity)) {  // C99 mode reports the full length
+        // The number is spent either way: the next press tries again under the next one.
+        LogLine("dev: object dump %d FAILED in 0 ms: the dump path is too long", DumpCount);
+        return;
+    }
     char message[160] = {};
     const double started = MillisecondsSinceStart();
     const bool written = WriteObjectDump(path, message, sizeof message);

@@ -1,5 +1,6 @@
 #include "monitor/MonitorThread.h"
 #include "config/CameraSettings.h"
+#include "config/IniReaders.h"
 #include "fix/AimNames.h"
 #include "fix/FixState.h"
 #include "fix/PatchInstaller.h"
@@ -52,9 +53,8 @@ void ReportAimNames() {
     if (FindAimNames(found, sizeof found)) LogLine("fix: aim names found: %s", found);
 }
 
-}  // namespace
-
-DWORD WINAPI MonitorThread(LPVOID) {
+// The monitor's whole life up to "monitor: done"; returns only when nothing keeps it resident.
+void RunMonitor() {
     if (!ReadLogEnable()) {
         LogLine("log: disabled by [Log] Enable=0");
         LogEnabled.store(false);
@@ -62,6 +62,7 @@ DWORD WINAPI MonitorThread(LPVOID) {
     MonitorOptions options = ReadMonitorOptions();
     LogLine("monitor: started (Fix Enabled=%d Hotkeys=%d Diagnostics=%d; InitializeASI called: %s)",
             options.FixEnabled, options.Hotkeys, options.Diagnostics, InitializeAsiCalled.load() ? "yes" : "not yet");
+    ReportIniAccess();
 
     RunBuildVerification();
     if (options.Trace && BuildVerified) StartTrace();
@@ -100,5 +101,17 @@ DWORD WINAPI MonitorThread(LPVOID) {
     }
 
     LogLine("monitor: done");
+}
+
+}  // namespace
+
+DWORD WINAPI MonitorThread(LPVOID) {
+    // A C++ exception leaving this thread would end the game; the parts that allocate catch their own,
+    // this is the last line. Hooks in place keep the module pinned whatever happens here.
+    try {
+        RunMonitor();
+    } catch (...) {
+        LogLine("monitor: stopped by an unexpected error");
+    }
     FreeLibraryAndExitThread(PluginModule, 0);
 }

@@ -66,7 +66,10 @@ void CheckCursorPosPatch(StartupWatch& watch) {
 
 void TimedObjectDump() {
     wchar_t path[PathCapacity];
-    if (!JoinPath(path, DataFolder, L"\\orvane-object-dump.txt")) return;
+    if (!JoinPath(path, DataFolder, L"\\orvane-object-dump.txt")) {
+        LogLine("dev: object dump FAILED in 0 ms: the dump path is too long");
+        return;
+    }
     char message[160] = {};
     const double started = MillisecondsSinceStart();
     const bool written = WriteObjectDump(path, message, sizeof message);

@@ -10,6 +10,7 @@
 constexpr uint32_t TraceRingRecords = 65536;    // slots in the ring; a counter's low 16 bits pick the slot
 constexpr uint32_t TraceSlotMask = 0xFFFF;      // TraceRingRecords - 1
 constexpr uint32_t TraceBatchRecords = 4096;    // records turned into text per file write
+constexpr uint32_t TraceBatchesPerFlush = 1;    // file writes one TraceFlush makes at most
 constexpr size_t TraceTextBytes = 1048576;      // text buffer of one batch; 4096 lines always fit
 constexpr uint32_t TraceMarkerKind = 9;         // kind of the records TraceMarker pushes
 
@@ -39,6 +40,7 @@ void TracePush(uint32_t kind, uint32_t a, uint32_t b, const float* values);
 // Appends a kind-9 record with a = code, b = 0 and all values 0.
 void TraceMarker(uint32_t code);
 
-// Writes every queued record to the file, 4096 per write, with a drop line ahead of the first batch
-// when pushes were refused. Monitor thread only; does nothing while the trace is off.
+// Writes queued records to the file, 4096 per write and one write per call (the rest waits for
+// the next call), with a drop line ahead of a batch when pushes were refused since the last one. Monitor
+// thread only; does nothing while the trace is off.
 void TraceFlush();

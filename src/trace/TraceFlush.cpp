@@ -55,7 +55,10 @@ void TraceFlush() {
     TraceRecord* ring = TraceRing.load(std::memory_order_acquire);
     if (ring == nullptr || TraceFile == INVALID_HANDLE_VALUE) return;
 
-    for (;;) {
+    // A bounded pass: with the game pushing as fast as the monitor formats, "until the ring is empty" could
+    // keep the monitor here for seconds, away from its keys, diagnostics and milestones. The rest waits for
+    // the next pass; a ring that fills meanwhile refuses pushes and counts them.
+    for (uint32_t batch = 0; batch < TraceBatchesPerFlush; ++batch) {
         uint32_t dropped = 0;
         const uint32_t moved = TakeBatch(ring, &dropped);
         if (moved == 0 && dropped == 0) return;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "LatePreHooks.h"
+#include "PluginLifetime.h"
 #include "KeyInput.h"
 #include "ToneRecorder.h"
 #include "StandinLog.h"
@@ -57,6 +58,7 @@ bool LoadAsi(const std::wstring& asiPath, int initializeCalls) {
     }
     Step("asi: loaded %s at %08lX", Utf8(asiPath).c_str(),
          static_cast<unsigned long>(reinterpret_cast<uintptr_t>(module)));
+    RememberLoadedPlugin(asiPath, module);
     ArmLatePreHooks(module);
     RecordTones(module);
     GuardKeyState(module);

@@ -14,6 +14,7 @@ std::vector<FrameRecord> Records;         // written by the game thread, read af
 std::atomic<bool> StopRequested{false};   // main thread -> game thread
 std::atomic<bool> Finished{false};        // game thread -> main thread
 HANDLE FinishedEvent = nullptr;           // set by the game thread after its last frame
+std::atomic<long long> FramesDone{0};     // game thread -> any thread
 
 bool InRanges(const std::vector<FrameRange>& ranges, long long frame) {
     for (const FrameRange& range : ranges) {
@@ -83,6 +84,7 @@ DWORD WINAPI GameThreadMain(void*) {
         record.curve = ReadCurveStep(!step.aim, Plan.curve.timing);
         record.aimRun = TakeAimRunValues();
         Records.push_back(record);
+        FramesDone.store(frame + 1);
         // A broken calling convention would have crashed the game: the run ends here.
         if (ConventionFaultCount() > 0) break;
         if (Plan.sleepMs > 0) Sleep(static_cast<DWORD>(Plan.sleepMs));
@@ -109,6 +111,8 @@ bool StartGameThread(const GamePlan& plan) {
 }
 
 bool GameThreadFinished() { return Finished.load(); }
+
+long long FramesRun() { return FramesDone.load(); }
 
 void StopGameThread() {
     StopRequested.store(true);

@@ -44,5 +44,7 @@ bool StartGameThread(const GamePlan& plan);
 bool GameThreadFinished();
 // Asks the thread to stop after its current frame and waits until it has.
 void StopGameThread();
+// Frames the game thread has finished so far; any thread.
+long long FramesRun();
 // The recorded frames; only valid after the thread has finished.
 const std::vector<FrameRecord>& GameRecords();

@@ -246,6 +246,16 @@ bool LoadPlugins(const StandinOptions& options) {
     return true;
 }
 
+// The game thread already plays; the plug-ins come in the middle of its frames, as with a loader that
+// loads them at the game's first call of a system function.
+bool LoadPluginsDuringFrames(const StandinOptions& options) {
+    constexpr int FramesStartLimitMs = 60000;
+    const int limit = ElapsedMs() + FramesStartLimitMs;
+    while (FramesRun() < options.lifetime.loadAfterFrames && !GameThreadFinished() && ElapsedMs() < limit) Sleep(1);
+    Step("asi: loading during frames, %lld frames run", FramesRun());
+    return LoadPlugins(options);
+}
+
 GamePlan MakeGamePlan(const StandinOptions& options, const std::vector<MouseCounts>& script) {
     GamePlan plan;
     plan.script = script;
@@ -304,12 +314,17 @@ int Run(int argc, wchar_t** argv) {
     }
     Step("image: built, %u MB of address space left", FreeAddressSpaceMb());
     ReportUnhandledFaults();
-    if (!LoadPlugins(options)) return ExitNoResults;
+    const bool loadDuringFrames = options.lifetime.loadAfterFrames >= 0;
+    if (!loadDuringFrames && !LoadPlugins(options)) return ExitNoResults;
 
     RunState state;
     std::vector<TimedEvent> timeline = BuildTimeline(options);
     size_t nextEvent = 0;
     if (!StartGameThread(MakeGamePlan(options, script))) return ExitNoResults;
+    if (loadDuringFrames && !LoadPluginsDuringFrames(options)) {
+        StopGameThread();
+        return ExitNoResults;
+    }
 
     int gameDoneAt = -1;
     int slipMs = 0;  // how late the last event ended: later events keep their spacing to it
@@ -328,11 +343,13 @@ int Run(int argc, wchar_t** argv) {
         }
         CheckFocusThief(state, now);
         if (gameDoneAt < 0 && GameThreadFinished()) gameDoneAt = now;
+        // A game that has stopped playing cannot show what an unload does: the run ends anyway.
+        const bool unloadSettled = PluginUnloadSettled(options.lifetime, FramesRun()) || GameThreadFinished();
         // --run-ms fixes the length of the run, shifted like the events when they slipped (a slow start
         // under load), and never before every event has fired and the focus window is gone.
         if (options.runMs >= 0) {
             const bool eventsDone = nextEvent >= timeline.size() && state.focusThief == nullptr;
-            if (eventsDone && now >= options.runMs + slipMs) break;
+            if (eventsDone && unloadSettled && now >= options.runMs + slipMs) break;
         } else if (gameDoneAt >= 0 && now - gameDoneAt >= options.keepAliveMs) {
             break;
         }

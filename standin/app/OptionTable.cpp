@@ -248,6 +248,7 @@ const char* const Breakage = "Breakage";
 const char* const Settings = "Game settings and behaviour";
 const char* const CameraFix = "Camera-fix scenarios";
 const char* const CurveStep = "Curve step (chase-camera pitch)";
+const char* const Lifetime = "Plug-in lifetime";
 const char* const Strictness = "Strictness (what the game does and a plug-in must live with)";
 const char* const RunAndResults = "Run and results";
 
@@ -497,6 +498,17 @@ const std::vector<OptionRow> Rows = {
      "first frame only once a plug-in took the player-input slot +0x148\n"
      "(at most MS; then one more second for its other slots)",
      [](auto& o, auto& v) { return ParseWhole(v, 0, 600000, o.curve.waitForHooksMs); }},
+
+    {Lifetime, "--load-asi-after-frames", "N",
+     "start the game thread first and load the plug-ins after N frames,\n"
+     "so their hooks go in while frames run (use --frame-sleep-ms 0)",
+     [](auto& o, auto& v) { return ParseWhole(v, 0, LastFrame, o.lifetime.loadAfterFrames); }},
+    {Lifetime, "--unload-asi-when", "TEXT",
+     "FreeLibrary every plug-in once its log holds TEXT, report whether it\n"
+     "stays mapped, then raise one exception the stand-in handles itself",
+     [](auto& o, auto& v) { return ParseLogText(v, o.lifetime.unloadWhenLog); }},
+    {Lifetime, "--frames-after-unload", "N", "the run ends no sooner than N frames after that unload (default 120)",
+     [](auto& o, auto& v) { return ParseWhole(v, 0, LastFrame, o.lifetime.framesAfterUnload); }},
 
     {Strictness, "--mouse-name-number", "N", "FName number of the MouseX / MouseY key names (default 0)",
      [](auto& o, auto& v) { return ParseWhole(v, 0, 1000000, o.strict.mouseNameNumber); }},

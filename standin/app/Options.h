@@ -8,6 +8,7 @@
 #include "CurveOptions.h"
 #include "AimScenario.h"
 #include "StrictOptions.h"
+#include "PluginLifetime.h"
 
 constexpr int NeverMs = -1;  // a delay option given as -1: the event does not happen at all
 
@@ -89,6 +90,7 @@ struct StandinOptions {
     CurveRunOptions curve;                // the curve step block (CurveOptions.h)
     AimScenarioOptions aim;               // --aim-path, --aim-target, --takedown-caller, ... (AimScenario.h)
     StrictOptions strict;                 // --mouse-keys, --dt-jitter, ... (StrictOptions.h)
+    PluginLifetimeOptions lifetime;       // --load-asi-after-frames, --unload-asi-when (PluginLifetime.h)
     // Object dump scenes (standin/host/DumpScene.h):
     std::string dumpScene;                // --dump-scene KIND: engine tables made for the object dump
     std::wstring dumpDescription;         // --dump-description FILE: what the scene holds, for tests

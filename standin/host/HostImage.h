@@ -258,6 +258,18 @@ void SetCameraYaw(int camera, int32_t yaw);
 // remote view object (view +0xA0 == view +0xC8) with that field of view, <= 0 detaches it.
 void SetAimerView(int aimer, bool zoomed, float fov, float remoteFov);
 
+// One step of a chase camera's update on its own, through its table slot (GetTweakYaw +0x13C or the curve
+// step +0x158), in whatever order a test asks for (game thread, between frames).
+enum class CameraStep : int { TweakYaw = 0, CurveStep = 1 };
+void RunCameraStep(int camera, CameraStep step);
+
+// The engine's player input replaced by a copy in pages of its own (same table, fields and Outer), which
+// DestroyDisposablePlayerInput decommits after putting the image's own input back: a plug-in that kept
+// the copy's address then holds a destroyed object. Release frees the reservation when done.
+bool UseDisposablePlayerInput();
+void DestroyDisposablePlayerInput();
+void ReleaseDisposablePlayerInput();
+
 // The view pitch (rotation units) a chase camera shows at a curve position, computed through the
 // camera's +0x15C / +0x160 slots as the engine does.
 double CameraViewPitchAt(int camera, float position);

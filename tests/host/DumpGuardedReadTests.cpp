@@ -1,5 +1,5 @@
-// The dump's guarded read, under the platform's real fault delivery: every unreadable byte is a
-// false result and never a crash, whatever code the fault arrives with.
+// The plug-in's guarded read (the dump's copies, the name reader), under the platform's real fault
+// delivery: every unreadable byte is a false result and never a crash, whatever code the fault arrives with.
 #include <doctest/doctest.h>
 #include <windows.h>
 
@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "dump/SafeRead.h"
+#include "fix/AimNames.h"
+#include "fix/GuardedRead.h"
 
 namespace {
 
@@ -75,11 +77,63 @@ TEST_CASE("guarded read: a fault outside the guarded copy is not swallowed") {
     // A fault raised by other code on this thread must reach that code's own handler.
     PageEdge edge;
     ForeignFaultCaught = false;
-    PVOID own = AddVectoredExceptionHandler(0, ForeignHandler);
     uint8_t dummy;
-    CHECK_FALSE(SafeRead(&dummy, edge.Hole(), 1));  // the guard handler exists before the foreign fault
+    CHECK_FALSE(SafeRead(&dummy, edge.Hole(), 1));  // a guarded read that faulted came before the foreign fault
+    // Registered after the guarded read: a vectored handler runs ahead of any guard frame, and this one
+    // would take every fault as its own.
+    PVOID own = AddVectoredExceptionHandler(0, ForeignHandler);
     uint32_t hole = edge.Hole();
     asm volatile("mov (%%ecx), %%eax" : : "c"(hole) : "eax", "memory");
     RemoveVectoredExceptionHandler(own);
     CHECK(ForeignFaultCaught);
+}
+
+namespace {
+
+// Stands for the fault codes a read can raise on Windows but not under emulation (a guard page, an
+// in-page error, a misaligned access): rewrites the code of the next fault before any frame sees it.
+volatile DWORD RewriteTo = 0;
+LONG CALLBACK RewriteFaultCode(EXCEPTION_POINTERS* info) {
+    if (RewriteTo != 0) {
+        info->ExceptionRecord->ExceptionCode = RewriteTo;
+        RewriteTo = 0;
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void RaiseInside(void* context) { RaiseException(*static_cast<const DWORD*>(context), 0, 0, nullptr); }
+
+}  // namespace
+
+TEST_CASE("guarded read: any exception raised inside the guarded work ends it with false, whatever its code") {
+    PageEdge edge;
+    PVOID rewriter = AddVectoredExceptionHandler(1, RewriteFaultCode);
+    REQUIRE(rewriter != nullptr);
+    struct Case {
+        const char* what;
+        DWORD code;
+    };
+    const Case cases[] = {
+        {"access violation", 0xC0000005}, {"illegal instruction (a read fault under qemu)", 0xC000001D},
+        {"guard page", 0x80000001},       {"in-page error", 0xC0000006},
+        {"misaligned access", 0x80000002}, {"privileged instruction", 0xC0000096},
+    };
+    // A name table of one entry that lies on the unreadable page.
+    const uint32_t names[1] = {edge.Hole()};
+    for (const Case& c : cases) {
+        CAPTURE(c.what);
+        uint8_t out[4];
+        RewriteTo = c.code;
+        CHECK_FALSE(SafeRead(out, edge.Hole(), sizeof out));
+        char text[16] = "x";
+        RewriteTo = c.code;
+        CHECK_FALSE(ReadNameText(names, 0, text, sizeof text));
+        CHECK(text[0] == '\0');
+        RewriteTo = 0;
+        CHECK_FALSE(RunGuarded(&RaiseInside, const_cast<DWORD*>(&c.code)));
+    }
+    RewriteTo = 0;
+    RemoveVectoredExceptionHandler(rewriter);
+    uint8_t after[4];
+    CHECK(SafeRead(after, AddressOf(edge.base), sizeof after));  // the guard works as before afterwards
 }

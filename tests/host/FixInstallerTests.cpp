@@ -5,52 +5,17 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "CallChecks.h"
 #include "FrameProbe.h"
+#include "FixRows.h"
+#include "ImportPatch.h"
 #include "StandinImageShared.h"
 #include "fix/FixState.h"
 #include "fix/PatchInstaller.h"
 
 namespace {
-
-constexpr uint32_t ChaseTable = 0x1E53EC0;
-constexpr uint32_t InputTable = 0x1E50618;
-constexpr uint32_t ProcessInternal = 0x570400;
-
-struct Row {
-    int number;
-    uint32_t address;  // slot address, or the call instruction
-    uint32_t stock;    // slot value or call target in the reference build
-    bool callSite;
-};
-
-// The eleven rows in the order the installer attempts them.
-const Row Rows[] = {
-    {1, ChaseTable + 0x130, 0xEE4FB0, false}, {2, ChaseTable + 0x13C, 0xEE5140, false},
-    {3, ChaseTable + 0x158, 0xEE7620, false}, {4, ChaseTable + 0x140, 0xEE7560, false},
-    {5, ChaseTable + 0x144, 0xEE5AF0, false}, {6, ChaseTable + 0x150, 0xEE5E40, false},
-    {7, ChaseTable + 0x154, 0xEE6060, false}, {8, ChaseTable + 0x19C, 0xEE69D0, false},
-    {9, InputTable + 0x148, 0xB4EC00, false},  {10, 0x57A908, ProcessInternal, true},
-    {11, 0x576AA8, ProcessInternal, true},
-};
-
-uint32_t Current(const Row& row) {
-    if (!row.callSite) return HostAt<uint32_t>(row.address);
-    return row.address + 5 + HostAt<uint32_t>(row.address + 1);
-}
-
-void PutBack(const Row& row) {
-    if (row.callSite) standin::PatchHostWord(row.address + 1, row.stock - row.address - 5);
-    else standin::PatchHostWord(row.address, row.stock);
-}
-
-// Every row back to the reference build's value, foreign forwarders gone: the image as other tests expect it.
-struct StockRowsAfterwards {
-    ~StockRowsAfterwards() {
-        standin::RemoveForeignHooks();
-        for (const Row& row : Rows) PutBack(row);
-    }
-};
 
 void PreHook(int number) {
     const Row& row = Rows[number - 1];
@@ -117,6 +82,134 @@ TEST_CASE("installer: rows refused by another plug-in and what stays stock, hook
         }
         // Both call sites lead to the same hook.
         if (c.result && c.hooked.size() == 11) CHECK(Current(Rows[9]) == Current(Rows[10]));
+    }
+}
+
+namespace {
+
+// VirtualProtect of this program, watched: what each call found and asked for, and "another plug-in"
+// writing one row in the moment between the installer's check of the row and its exchange.
+using ProtectFn = BOOL(WINAPI*)(LPVOID, SIZE_T, DWORD, PDWORD);
+ProtectFn RealProtect = nullptr;
+int RacingRow = 0;           // row the other plug-in takes when the installer makes it writable; 0: none
+bool RacingWriteDone = false;
+uint32_t RacingValue = 0;    // what the other plug-in left in its row
+struct ProtectCall {
+    uint32_t address;
+    DWORD found;  // the page's protection before the call
+    DWORD asked;
+};
+ProtectCall ProtectCalls[64];
+int ProtectCallCount = 0;
+
+BOOL WINAPI WatchingProtect(LPVOID address, SIZE_T size, DWORD protection, PDWORD old) {
+    MEMORY_BASIC_INFORMATION page{};
+    VirtualQuery(address, &page, sizeof page);
+    const uint32_t at = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
+    if (ProtectCallCount < 64) ProtectCalls[ProtectCallCount++] = ProtectCall{at, page.Protect, protection};
+    if (RacingRow != 0 && at == Rows[RacingRow - 1].address) {
+        const Row& row = Rows[RacingRow - 1];
+        RacingRow = 0;
+        RacingWriteDone = row.callSite ? standin::PreRedirectCallSite(row.address)
+                                       : standin::PreHookSlot(row.number == 9 ? InputTable : ChaseTable,
+                                                              row.address - (row.number == 9 ? InputTable : ChaseTable));
+        RacingValue = Current(row);
+    }
+    return RealProtect(address, size, protection, old);
+}
+
+struct WatchedProtect {
+    WatchedProtect() {
+        RealProtect = reinterpret_cast<ProtectFn>(RedirectImport(GetModuleHandleW(nullptr), "kernel32.dll", "VirtualProtect",
+                                                                 reinterpret_cast<void*>(&WatchingProtect)));
+        const bool redirected = RealProtect != nullptr;
+        REQUIRE(redirected);
+        ProtectCallCount = 0;
+        RacingWriteDone = false;
+    }
+    ~WatchedProtect() {
+        RedirectImport(GetModuleHandleW(nullptr), "kernel32.dll", "VirtualProtect", reinterpret_cast<void*>(RealProtect));
+        RacingRow = 0;
+    }
+};
+
+constexpr DWORD Executable = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+
+}  // namespace
+
+TEST_CASE("installer: a row another plug-in writes during the patch keeps its value and is refused") {
+    RequireStandinImage();
+    struct Case {
+        int racingRow;
+        bool result;
+        std::vector<int> hooked;
+        std::string status;
+    };
+    const Case cases[] = {
+        {1, false, {2, 3, 4, 5, 6, 7, 8, 10, 11},
+         "updateInput NOT hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves hooked, "
+         "axis accumulate NOT hooked (mouse stays on the stock path), aimer hooked"},
+        {9, false, {1, 2, 3, 4, 5, 6, 7, 8, 10, 11},
+         "updateInput hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves hooked, "
+         "axis accumulate NOT hooked (mouse stays on the stock path), aimer hooked"},
+        {10, true, {1, 2, 3, 4, 5, 6, 7, 8, 9},
+         "updateInput hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves hooked, "
+         "axis accumulate hooked, aimer NOT hooked (aiming stays stock)"},
+        {11, true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         "updateInput hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves hooked, "
+         "axis accumulate hooked, aimer NOT hooked (aiming stays stock)"},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.racingRow);
+        StockRowsAfterwards restore;
+        char status[256];
+        bool result = false;
+        {
+            WatchedProtect watch;
+            RacingRow = c.racingRow;
+            result = InstallFix(status, sizeof status);
+            CHECK(RacingWriteDone);
+        }
+        CHECK(result == c.result);
+        CHECK(std::string(status) == c.status);
+        CHECK(RacingValue != Rows[c.racingRow - 1].stock);
+        for (const Row& row : Rows) {
+            CAPTURE(row.number);
+            const bool shouldHook = std::find(c.hooked.begin(), c.hooked.end(), row.number) != c.hooked.end();
+            if (row.number == c.racingRow) CHECK(Current(row) == RacingValue);
+            else CHECK((Current(row) != row.stock) == shouldHook);
+        }
+    }
+}
+
+TEST_CASE("installer: a page that may run code keeps execute while a row is written, and its protection after") {
+    RequireStandinImage();
+    StockRowsAfterwards restore;
+    char status[256];
+    {
+        WatchedProtect watch;
+        REQUIRE(InstallFix(status, sizeof status));
+    }
+    REQUIRE(ProtectCallCount >= 22);  // each of the eleven rows: made writable, then put back
+    for (int i = 0; i < ProtectCallCount; ++i) {
+        const ProtectCall& call = ProtectCalls[i];
+        CAPTURE(call.address);
+        CAPTURE(call.found);
+        CAPTURE(call.asked);
+        if ((call.found & Executable) != 0) CHECK((call.asked & Executable) != 0);
+    }
+    // Every page ends with the protection it had before the installer came.
+    for (const Row& row : Rows) {
+        CAPTURE(row.number);
+        DWORD before = 0;
+        for (int i = 0; i < ProtectCallCount; ++i)
+            if (ProtectCalls[i].address == row.address) {
+                before = ProtectCalls[i].found;
+                break;
+            }
+        MEMORY_BASIC_INFORMATION page{};
+        REQUIRE(VirtualQuery(reinterpret_cast<void*>(static_cast<uintptr_t>(row.address)), &page, sizeof page) != 0);
+        CHECK(page.Protect == before);
     }
 }
 

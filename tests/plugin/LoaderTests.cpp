@@ -109,3 +109,44 @@ TEST_CASE("[Log] Enable=0: the switch-off line is the last line of the run") {
     CHECK(FindLine(lines, "config:") == -1);
     CHECK(FindLine(lines, "detach:") == -1);
 }
+
+TEST_CASE("an INI that cannot be read says so in one line, and every setting takes its default") {
+    SUBCASE("held open by another process") {
+        TempFolder folder(L"ini-locked");
+        const std::wstring asi = InstallPlugin(folder, "[Probe]\r\nMonitorSeconds=0\r\n[Sensitivity]\r\nGlobal=2.5\r\n");
+        const std::wstring ini = folder.File(L"orvane-raw-mouse-fix.ini");
+        const std::wstring log = folder.File(L"orvane-raw-mouse-fix.log");
+        // No sharing at all: the plug-in's reads fail with a sharing violation (32) while this is open.
+        HANDLE held = CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        REQUIRE(held != INVALID_HANDLE_VALUE);
+        ProcessResult run = RunLoader(asi, {L"--wait-for", log, L"config: Global="});
+        CloseHandle(held);
+        REQUIRE(run.exitCode == 0);
+        const std::vector<std::string> lines = LogMessages(log);
+        const int started = FindLine(lines, "monitor: started (Fix Enabled=1 ");
+        CHECK(started > 0);
+        CHECK(FindLine(lines, "config: cannot read " + WideToUtf8Text(ini) + " (error 32); every setting at its default") ==
+              started + 1);
+        CHECK(FindLine(lines, "config: Global=1.000 ") > started);
+    }
+    SUBCASE("a plug-in folder of 236 characters: the INI path does not fit") {
+        TempFolder base(L"ini-long");
+        TempFolder appData(L"appdata");
+        std::wstring folder = base.Path() + L"\\";
+        folder.append(236 - folder.size(), L'd');
+        REQUIRE(folder.size() == 236);
+        REQUIRE(CreateDirectoryW(folder.c_str(), nullptr));
+        const std::wstring asi = folder + L"\\OrvaneRawMouseFix.asi";
+        REQUIRE(CopyFileOver(WindowsPath(ORVANE_ASI_PATH), asi));
+        // The log does not fit beside the plug-in either: it goes under LOCALAPPDATA.
+        const std::wstring log = appData.Path() + L"\\OrvaneRawMouseFix\\orvane-raw-mouse-fix.log";
+        ProcessResult run = RunLoader(asi, {L"--env", L"LOCALAPPDATA=" + appData.Path(), L"--wait-for", log,
+                                            L"config: Global="});
+        REQUIRE(run.exitCode == 0);
+        const std::vector<std::string> lines = LogMessages(log);
+        const int started = FindLine(lines, "monitor: started (Fix Enabled=1 Hotkeys=1 Diagnostics=0; ");
+        CHECK(started > 0);
+        CHECK(FindLine(lines, "config: the INI path is too long; every setting at its default") == started + 1);
+        CHECK(FindLine(lines, "config: Global=1.000 ") > started);
+    }
+}

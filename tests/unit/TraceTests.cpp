@@ -123,6 +123,16 @@ struct OpenTrace {
     }
 };
 
+// Flushes as the monitor's passes would until every record and drop count is written; returns the passes.
+int FlushAll() {
+    int passes = 0;
+    do {
+        TraceFlush();
+        ++passes;
+    } while ((TraceReadCount != TraceWriteCount || TraceDropCount != 0) && passes < 1000);
+    return passes;
+}
+
 double CounterMilliseconds(LONGLONG counter) {
     return static_cast<double>(counter - TraceStartCounter) * 1000.0 / static_cast<double>(TraceFrequency);
 }
@@ -226,7 +236,7 @@ TEST_CASE("Trace: a flush with nothing queued writes nothing") {
     CHECK(TraceFlushWrites == 1);
 }
 
-TEST_CASE("Trace: one flush writes every queued record, one write per batch of 4096") {
+TEST_CASE("Trace: one flush writes at most one batch of 4096; the next flushes write the rest, in order") {
     struct Case {
         uint32_t queued;
         uint32_t writes;
@@ -237,6 +247,9 @@ TEST_CASE("Trace: one flush writes every queued record, one write per batch of 4
         OpenTrace trace;
         PushSequence(0, c.queued);
         TraceFlush();
+        // A pass that wrote its full batches stops there even though more is queued.
+        CHECK(TraceFlushWrites == (c.writes < TraceBatchesPerFlush ? c.writes : TraceBatchesPerFlush));
+        FlushAll();
         CHECK(TraceFlushWrites == c.writes);
         CHECK(TraceReadCount == TraceWriteCount);
         std::vector<std::string> body = BodyWithoutTime(trace.path);
@@ -253,7 +266,7 @@ TEST_CASE("Trace: a full ring refuses pushes and the next flush reports them fir
     CHECK(TraceDropCount == 4);
     CHECK(TraceWriteCount == TraceRingRecords);
 
-    TraceFlush();
+    CHECK(FlushAll() == static_cast<int>(TraceRingRecords / TraceBatchRecords / TraceBatchesPerFlush));
     CHECK(TraceFlushWrites == TraceRingRecords / TraceBatchRecords);
     std::vector<std::string> body = BodyWithoutTime(trace.path);
     REQUIRE(body.size() == 1 + TraceRingRecords);
@@ -265,7 +278,7 @@ TEST_CASE("Trace: a full ring refuses pushes and the next flush reports them fir
     // ahead of the records of its own first batch.
     PushSequence(TraceRingRecords, TraceRingRecords);
     TraceMarker(1);
-    TraceFlush();
+    FlushAll();
     body = BodyWithoutTime(trace.path);
     REQUIRE(body.size() == 2 + 2 * TraceRingRecords);
     CHECK(body[1 + TraceRingRecords] == "#dropped 1 records");
@@ -291,7 +304,7 @@ TEST_CASE("Trace: counters wrapping at 2^32 lose and repeat nothing") {
         TraceMarker(1);  // refused only when the ring is full
         const uint32_t expectedDrops = c.pushed == TraceRingRecords ? 1 : 0;
         CHECK(TraceDropCount == expectedDrops);
-        TraceFlush();
+        FlushAll();
         CHECK(TraceWriteCount == static_cast<uint32_t>(c.start + c.pushed + 1 - expectedDrops));
         CHECK(TraceReadCount == TraceWriteCount);
 
@@ -369,7 +382,7 @@ TEST_CASE("Trace: pushes from two threads during flushes keep each record once a
         TraceFlush();
     }
     CloseHandle(thread);
-    TraceFlush();
+    FlushAll();
 
     // Drops are allowed when the flusher falls behind; what is kept stays in each thread's order.
     uint32_t nextGame = GameThreadTag, nextMarker = 1;

@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# The stress harness: hostile INI files through the plug-in's readers, a hotkey storm with the INI
+# rewritten under it, installation while frames run at full rate, a saturated trace, and the hostile
+# object-dump scenes, each inside the stand-in game. Prints what it tried, how often and what failed;
+# exits 1 on any crash, hang, value out of range or lost key press.
+#   bash scripts/stress.sh            the default sizes (2,000 INI files, 20 installations, ...)
+#   bash scripts/stress.sh --full     10,000 INI files and longer runs
+#   bash scripts/stress.sh --short    a few seconds of each row (the test suite's form)
+#   --no-build                        use the build as it is (the test suite builds first)
+#   --build-dir DIR                   the build to use (default: build/ or $ORVANE_BUILD_DIR)
+#   --only ROW[,ROW...]               run only these rows (ini-fuzz, hotkey-storm, install-during-frames,
+#                                     trace-soak, dump-scenes)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+size=default
+prepare=1
+build_dir=""
+only=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --full) size=full ;;
+    --short) size=short ;;
+    --no-build) prepare=0 ;;
+    --build-dir) build_dir="$2"; shift ;;
+    --only) only=",$2,"; shift ;;
+    *) echo "usage: bash scripts/stress.sh [--short|--full] [--no-build] [--build-dir DIR]" >&2; exit 2 ;;
+  esac
+  shift
+done
+[ -n "$build_dir" ] && export ORVANE_BUILD_DIR="$build_dir"
+source scripts/env.sh
+if [ "$prepare" = 1 ]; then
+  prepare_run
+else
+  warm_wine
+fi
+
+case "$size" in
+  short)   ini_files=200;   presses=6;   installs=1;  soak_ms=4000;  markers=2;  scenes="realistic short-slots below-90" ;;
+  default) ini_files=2000;  presses=60;  installs=20; soak_ms=30000; markers=20; scenes=all ;;
+  full)    ini_files=10000; presses=233; installs=20; soak_ms=120000; markers=60; scenes=all ;;
+esac
+if [ "$scenes" = all ]; then
+  scenes="realistic crowded class-offset tie nameless below-90 missing-class names-1001 names-1999999 names-1000
+names-2000000 objects-999 objects-1000 objects-4000000 objects-4000001 short-slots"
+fi
+
+STANDIN="$BUILD_DIR/standin/app/OrvaneStandin.exe"
+ASI="$BUILD_DIR/OrvaneRawMouseFix.asi"
+work=$(mktemp -d /tmp/orvane-stress.XXXXXX)
+# The Wine server stays up when the test suite runs this: the suite's other tests share it.
+if [ "$prepare" = 1 ]; then trap 'rm -rf "$work"; stop_wine' EXIT; else trap 'rm -rf "$work"' EXIT; fi
+RUN_LIMIT=600  # seconds: a run longer than this is a hang
+
+wanted() { [ -z "$only" ] || [[ "$only" == *",$1,"* ]]; }
+rows=()
+failed_total=0
+row() {  # name, what, tried, failed, note
+  rows+=("$(printf '%-22s %-44s %8s %7s  %s' "$1" "$2" "$3" "$4" "$5")")
+  failed_total=$((failed_total + $4))
+}
+
+# A game folder with the plug-in and an INI; echoes its path.
+game_folder() {
+  local dir="$work/$1"
+  mkdir -p "$dir"
+  cp "$ASI" "$dir/OrvaneRawMouseFix.asi"
+  printf '%b' "$2" > "$dir/orvane-raw-mouse-fix.ini"
+  echo "$dir"
+}
+
+# Runs the stand-in in a game folder; leaves its output in out.txt, its exit code in exit.txt.
+play() {
+  local dir="$1"; shift
+  timeout "$RUN_LIMIT" wine "$STANDIN" --game-dir "Z:$dir" --verbose "$@" >"$dir/out.txt" 2>&1 </dev/null
+  echo $? >"$dir/exit.txt"
+}
+exit_of() { cat "$1/exit.txt"; }
+log_of() { cat "$1/orvane-raw-mouse-fix.log" 2>/dev/null | tr -d '\r'; }
+
+# --- 1. INI fuzz through the plug-in's own readers -----------------------------------------------------
+if wanted ini-fuzz; then
+echo "[stress] INI fuzz: $ini_files files"
+/usr/bin/python3 scripts/stress_ini.py "$work/ini" "$ini_files"
+timeout "$RUN_LIMIT" wine "$BUILD_DIR/tests/stress_ini_reader.exe" "Z:$work/ini" >"$work/ini.txt" 2>&1 </dev/null
+code=$?
+summary=$(grep -a '^ini-fuzz:' "$work/ini.txt" | tr -d '\r' | tail -n 1)
+bad=$(echo "$summary" | sed -n 's/.* \([0-9]*\) out of range/\1/p')
+if [ "$code" -ne 0 ] && [ "$code" -ne 1 ]; then bad=$((${bad:-0} + 1)); summary="exit $code (crash or hang) $summary"; fi
+row ini-fuzz "files read by the plug-in's readers" "$ini_files" "${bad:-1}" "$summary"
+fi
+
+# --- 2. Hotkey storm with INI rewrites during frames ------------------------------------------------------
+if wanted hotkey-storm; then
+echo "[stress] hotkey storm: $presses presses"
+dir=$(game_folder storm '[Probe]\r\nMonitorSeconds=5\r\n[Sensitivity]\r\nGlobal=1.5\r\n')
+keys=(0x77 0x75 0x78 0x79)  # ToggleFix, ReloadIni, GlobalDown, GlobalUp
+args=()
+# Keys from 10 s on: the image is built and the plug-in's monitor polls by then, however slow the start.
+for ((i = 0; i < presses; i++)); do args+=(--key-hold "${keys[$((i % 4))]}@$((10000 + i * 300)):120"); done
+storm_ms=$((10000 + presses * 300 + 2000))
+( # half-written INI files under the running game, as an editor saving over and over would leave them
+  end=$((SECONDS + storm_ms / 1000 + 30)); n=0
+  while [ $SECONDS -lt $end ] && [ ! -f "$dir/exit.txt" ]; do
+    n=$((n + 1))
+    printf '[Sensitivity]\r\nGlobal=%s\r\nX=1e99\r\n[AutoCamera]\r\nFollowBehind=' "$((n % 7 + 1))" > "$dir/orvane-raw-mouse-fix.ini"
+    sleep 0.05
+    printf '[Sensitivity]\r\nGlob' > "$dir/orvane-raw-mouse-fix.ini"
+    sleep 0.05
+  done
+  echo "$n" > "$work/rewrites.txt"
+) &
+rewriter=$!
+play "$dir" --mouse-const 3,-2 --frame-sleep-ms 2 --run-ms "$storm_ms" "${args[@]}"
+wait "$rewriter"
+actions=$(log_of "$dir" | grep -c 'hotkey: ' || true)
+lost=$((presses > actions ? presses - actions : actions - presses))
+[ "$(exit_of "$dir")" = 0 ] || lost=$((lost + 1))
+row hotkey-storm "presses during frames, INI rewritten" "$presses" "$lost" \
+  "$actions actions, $(cat "$work/rewrites.txt" 2>/dev/null || echo 0) rewrites, exit $(exit_of "$dir")"
+fi
+
+# --- 3. Installation while frames run at full rate -----------------------------------------------------------
+if wanted install-during-frames; then
+echo "[stress] installation during frames: $installs runs"
+bad=0
+for ((i = 0; i < installs; i++)); do
+  dir=$(game_folder "install-$i" '[Probe]\r\nMonitorSeconds=1\r\n')
+  # Frames unpaced but bounded: the stand-in keeps a record of every frame in its little address space.
+  play "$dir" --load-asi-after-frames $((20 + i * 7)) --frame-sleep-ms 0 --frames 40000 --run-ms 12000 --mouse-const 3,-2
+  if [ "$(exit_of "$dir")" != 0 ] || ! log_of "$dir" | grep -q '\] fix: installed: ' ||
+     ! grep -aq 'exit: [0-9]* frames' "$dir/out.txt"; then
+    bad=$((bad + 1))
+    echo "[stress]   install run $i failed (exit $(exit_of "$dir")); output in $dir kept" >&2
+    cp -r "$dir" "$BUILD_DIR/stress-failed-install-$i" 2>/dev/null
+  fi
+done
+row install-during-frames "plug-in loaded while frames run, no pacing" "$installs" "$bad" "hooks go in during frames"
+fi
+
+# --- 4. Saturated-trace soak ------------------------------------------------------------------------------------
+if wanted trace-soak; then
+echo "[stress] saturated trace: ${soak_ms} ms"
+dir=$(game_folder soak '[Probe]\r\nMonitorSeconds=1\r\n[Fix]\r\nDiagnostics=1\r\n[Dev]\r\nTrace=1\r\nMarkerKey=F7\r\n')
+args=()
+# Held 800 ms: under emulation one monitor pass that formats a batch of the saturated ring takes a few
+# hundred ms (a few ms on a real PC); a pass must never take longer than that.
+for ((i = 0; i < markers; i++)); do args+=(--key-hold "0x76@$((10000 + i * soak_ms / markers)):800"); done
+play "$dir" --mouse-const 5,-3 --mouse-reports 4 --frame-sleep-ms 0 --frames 150000 --run-ms "$((10000 + soak_ms + 2000))" "${args[@]}"
+# Every press must be logged in the longer forms; the short form, a few seconds on a machine shared with
+# other work, only requires that no press is logged twice or made up.
+soak=$(/usr/bin/python3 - "$dir" "$markers" "$size" <<'PY'
+import re, sys
+folder, markers, size = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+problems = []
+log = open(folder + "/orvane-raw-mouse-fix.log", encoding="utf-8", errors="replace").read().splitlines()
+# "HH:MM:SS.mmm +   123.4 ms [t  936] message": the milliseconds since the plug-in's start.
+times = lambda head: [float(m.group(1)) for line in log for m in [re.search(r"\+\s*([0-9.]+) ms \[t\s*\d+\] " + head, line)] if m]
+marks = len(times("dev: marker"))
+if marks > markers or (size != "short" and marks != markers):
+    problems.append("%d of %d marker presses logged" % (marks, markers))
+diag = times("diag: 5 s:")
+gaps = [b - a for a, b in zip(diag, diag[1:])]
+if (not diag and markers >= 20) or (gaps and max(gaps) > 7500):
+    problems.append("diagnostics out of rhythm (largest gap %.0f ms)" % max(gaps or [0]))
+kept = dropped = 0
+last = -1.0
+for line in open(folder + "/orvane-trace.csv", encoding="ascii", errors="replace").read().splitlines():
+    if line.startswith("#dropped "):
+        dropped += int(line.split()[1]); continue
+    if line.startswith("#"):
+        continue
+    cols = line.split(",")
+    if len(cols) != 12:
+        problems.append("malformed line: " + line[:60]); break
+    t = float(cols[0])
+    if t < last:
+        problems.append("records out of order"); break
+    last = t
+    kept += 1
+print("%d|kept %d, dropped %d, %d diagnostics lines, %d markers%s" % (
+    len(problems), kept, dropped, len(diag), marks, ("; " + "; ".join(problems)) if problems else ""))
+PY
+)
+bad=${soak%%|*}
+[ "$(exit_of "$dir")" = 0 ] || bad=$((bad + 1))
+row trace-soak "trace on, frames unpaced, marker presses" "$markers" "$bad" "${soak#*|}"
+fi
+
+# --- 5. Hostile object-dump scenes ------------------------------------------------------------------------------
+if wanted dump-scenes; then
+echo "[stress] dump scenes: $(echo $scenes | wc -w)"
+bad=0; tried=0
+for scene in $scenes; do
+  tried=$((tried + 1))
+  dir=$(game_folder "dump-$scene" '[Probe]\r\nMonitorSeconds=2\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n')
+  # Scenes that claim millions of names or objects take longer to read.
+  case "$scene" in names-* | objects-*) run_ms=40000 ;; *) run_ms=15000 ;; esac
+  play "$dir" --dump-scene "$scene" --frames 60 --run-ms "$run_ms"
+  if [ "$(exit_of "$dir")" != 0 ] || ! log_of "$dir" | grep -Eq 'dev: object dump (written|FAILED) in [0-9]+ ms: '; then
+    bad=$((bad + 1))
+    echo "[stress]   dump scene $scene failed (exit $(exit_of "$dir"))" >&2
+  fi
+done
+row dump-scenes "timed dump of each hostile scene" "$tried" "$bad" "every dump written or FAILED with its line"
+fi
+
+echo
+printf '%-22s %-44s %8s %7s  %s\n' row "what" tried failed note
+for line in "${rows[@]}"; do echo "$line"; done
+echo
+if [ "$failed_total" -ne 0 ]; then
+  echo "stress: FAILED ($failed_total)"
+  exit 1
+fi
+echo "stress: every row 0 failed"

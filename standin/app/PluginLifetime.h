@@ -1,0 +1,22 @@
+// When the plug-ins come and go: loaded while the game thread already runs frames at full rate (their
+// hooks then go in during frames), and unloaded by the loader once a plug-in's log shows a line, with the
+// game playing on afterwards. Their options are rows of the option table (OptionTable.cpp).
+#pragma once
+#include <string>
+#include <vector>
+
+struct PluginLifetimeOptions {
+    int loadAfterFrames = -1;     // --load-asi-after-frames N: the plug-ins load after N frames ran; -1 = before
+    std::string unloadWhenLog;    // --unload-asi-when TEXT: FreeLibrary once the plug-in's log holds TEXT
+    int framesAfterUnload = 120;  // --frames-after-unload N: frames the game plays after the unload at least
+};
+
+
+// The plug-ins the stand-in loaded, in load order (LoadAsi records them).
+void RememberLoadedPlugin(const std::wstring& path, void* module);
+
+// Main thread, between its other work: when the log next to a loaded plug-in holds the text, frees every
+// loaded plug-in once, says whether each is still mapped, and raises one exception that the stand-in's
+// own handler takes, as any game does now and then. Returns true once nothing is pending: no unload was
+// asked for, or it happened and the game has run the frames asked for since.
+bool PluginUnloadSettled(const PluginLifetimeOptions& options, long long framesRun);
