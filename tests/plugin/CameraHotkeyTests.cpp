@@ -135,7 +135,8 @@ TEST_CASE("camera keys under real key input, and the five-second diagnostics lin
     const Results& r = run.results;
     CHECK(r.summary.at("convention_faults") == "0");
     std::vector<double> globals;  // successive sensitivity plateaus seen in the added yaw
-    int offFrames = 0, mixed = 0, late = 0;
+    int offFrames = 0, late = 0;
+    std::vector<size_t> mixedFrames, changes;  // frames of either kind, and where the state changed
     char state = '?';
     std::string states;
     for (size_t i = 0; i < r.frames.size(); ++i) {
@@ -152,11 +153,14 @@ TEST_CASE("camera keys under real key input, and the five-second diagnostics lin
             continue;
         }
         if (taken != combatOff || taken != wallBitCleared) {
-            ++mixed;  // a toggle between two hooks of one frame
+            mixedFrames.push_back(i);  // a toggle between two hooks of one frame, or the frame after it
             continue;
         }
         const char now = taken ? 'R' : 'S';
-        if (now != state) states += now;
+        if (now != state) {
+            states += now;
+            changes.push_back(i);
+        }
         state = now;
         if (!taken) {
             ++offFrames;
@@ -168,7 +172,15 @@ TEST_CASE("camera keys under real key input, and the five-second diagnostics lin
     }
     CHECK(states == "RSR");
     CHECK(offFrames > 20);
-    CHECK(mixed <= 2);
+    // A toggle lands between two hooks of one frame in some interleavings; switched on, the next
+    // frame's mouse event may also come before the camera is live again. So mixed frames are few and
+    // always sit right before a change of state, whatever the timing.
+    CHECK(mixedFrames.size() <= 2 * (states.size() - 1));
+    for (size_t frame : mixedFrames) {
+        bool nearChange = false;
+        for (size_t change : changes) nearChange = nearChange || (change > frame && change - frame <= 3);
+        CHECK_MESSAGE(nearChange, "frame " << frame << " mixes raw and stock far from any toggle");
+    }
     MESSAGE(late << " frames came too late for a live camera");
     const double expected[] = {1.0, 0.9090909, 0.8264463, 2.0, 2.2};
     REQUIRE_MESSAGE(globals.size() == 5, globals.size());
