@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "PluginLogWait.h"
 #include "StandinLog.h"
 
 namespace {
 
 constexpr const wchar_t* PluginLogName = L"orvane-raw-mouse-fix.log";
 constexpr DWORD StandinExceptionCode = 0xE0535401;  // raised and handled by the stand-in itself
-constexpr int LogPollMs = 100;
 
 struct LoadedPlugin {
     std::wstring path;
@@ -26,18 +26,6 @@ volatile LONG OwnExceptionsHandled = 0;
 std::wstring LogNextTo(const std::wstring& asiPath) {
     const size_t slash = asiPath.find_last_of(L"\\/");
     return (slash == std::wstring::npos ? std::wstring(L".") : asiPath.substr(0, slash)) + L"\\" + PluginLogName;
-}
-
-bool FileHolds(const std::wstring& path, const std::string& text) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    std::string content;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) content.append(chunk, got);
-    CloseHandle(file);
-    return content.find(text) != std::string::npos;
 }
 
 // Added last: every handler a plug-in registered runs before it, as in a game whose own handler sits
@@ -71,9 +59,9 @@ bool PluginUnloadSettled(const PluginLifetimeOptions& options, long long framesR
     if (Unloaded) return framesRun - FramesAtUnload >= options.framesAfterUnload;
     const int now = ElapsedMs();
     if (now < NextPollMs) return false;
-    NextPollMs = now + LogPollMs;
+    NextPollMs = now + PluginLogPollMs;
     for (const LoadedPlugin& plugin : Loaded) {
-        if (!FileHolds(LogNextTo(plugin.path), options.unloadWhenLog)) continue;
+        if (!PluginLogHolds(LogNextTo(plugin.path), options.unloadWhenLog)) continue;
         UnloadAll();
         Unloaded = true;
         FramesAtUnload = framesRun;
