@@ -15,6 +15,7 @@ const char* const WantedNames[AimNameCount] = {"Update", "ZBHijackAimer", "DLC1H
                                                "ZBMovementType_Tobrin_Takedown"};
 constexpr char NonAscii = '?';
 constexpr uint32_t FirstNonAscii = 0x80;
+constexpr uintptr_t SlotPageBytes = 0x1000;
 
 struct NameRead {
     const uint32_t* data;
@@ -54,6 +55,7 @@ struct NameScan {
     const uint32_t* data;
     int32_t next;  // entry being read; moves on only when it is done
     int32_t end;
+    volatile bool inSlots;  // reading the slot array itself, not the entry it points to; read after a fault
     bool known[AimNameCount];
     int foundCount;
     NameFound found[AimNameCount];  // in the order found
@@ -75,7 +77,9 @@ void ScanNamesUnguarded(void* context) {
     NameScan& scan = *static_cast<NameScan*>(context);
     const volatile uint32_t* slots = scan.data;
     for (; scan.next < scan.end; ++scan.next) {
+        scan.inSlots = true;
         const uint32_t entry = slots[scan.next];
+        scan.inSlots = false;
         if (entry == 0) continue;
         const bool wide = (*reinterpret_cast<const volatile uint32_t*>(entry + FNameEntryField::Flags) &
                            FNameEntryField::WideFlag) != 0;
@@ -126,11 +130,23 @@ bool FindAimNames(char* out, size_t capacity) {
 
     const int32_t start = AimNameScanNext;
     const int32_t end = start + AimNamesPerPass < count ? start + AimNamesPerPass : count;
-    NameScan scan{data, start, end, {}, 0, {}};
+    NameScan scan{data, start, end, false, {}, 0, {}};
     for (int n = 0; n < AimNameCount; ++n) scan.known[n] = AimNameIndices[n].load(std::memory_order_relaxed) >= 0;
     // One guard for the whole step; an entry that faults is skipped for good and the scan goes on after it.
-    while (scan.next < scan.end) {
-        if (!RunGuarded(&ScanNamesUnguarded, &scan)) ++scan.next;
+    // A fault in the slot array skips the rest of its page, past this step's end if need be: every slot
+    // there would fault the same way.
+    int faults = 0;
+    while (scan.next < scan.end && faults < AimNameFaultsPerPass) {
+        if (RunGuarded(&ScanNamesUnguarded, &scan)) continue;
+        ++faults;
+        if (!scan.inSlots) {
+            ++scan.next;
+            continue;
+        }
+        const uintptr_t slot = reinterpret_cast<uintptr_t>(data + scan.next);
+        const uintptr_t nextPage = (slot & ~(SlotPageBytes - 1)) + SlotPageBytes;
+        const int64_t skipTo = scan.next + static_cast<int64_t>((nextPage - slot + 3) / 4);
+        scan.next = skipTo < count ? static_cast<int32_t>(skipTo) : count;  // past end: the next call starts there
     }
     size_t length = 0;
     for (int k = 0; k < scan.foundCount; ++k) {
@@ -138,6 +154,6 @@ bool FindAimNames(char* out, size_t capacity) {
         AimNameIndices[hit.name].store(hit.index, std::memory_order_relaxed);
         AppendPiece(out, capacity, length, WantedNames[hit.name], hit.index);
     }
-    if (end > start) AimNameScanNext = end;
+    if (scan.next > start) AimNameScanNext = scan.next;
     return scan.foundCount > 0;
 }

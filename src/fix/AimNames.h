@@ -15,6 +15,9 @@ enum AimName : int {
 
 constexpr int32_t AimNameUnknown = -1;
 constexpr int32_t AimNamesPerPass = 50000;       // name entries read per FindAimNames call
+// Each fault costs a whole exception dispatch (milliseconds under Wine on qemu): a count that claims far
+// more entries than the array holds must neither cost one fault per entry nor hold the monitor in one call.
+constexpr int AimNameFaultsPerPass = 64;        // a call ends at this many faults; the next goes on from there
 constexpr uint32_t AimNamesMaxCount = 4000000;   // a larger name count is taken as not yet (or no longer) sane
 constexpr size_t AimNameTextBytes = 64;          // a wanted name is plain ASCII of at most 30 characters
 
@@ -29,5 +32,5 @@ extern int32_t AimNameScanNext;  // next GNames index FindAimNames reads; monito
 bool ReadNameText(const uint32_t* namesData, int32_t index, char* buffer, size_t capacity);
 
 // One step of the search for the aiming names in the engine's name table: reads the next 50000
-// entries. True when this call found at least one name, with "name=index" pieces in out.
+// entries, fewer when the step meets AimNameFaultsPerPass faults. True when this call found at least one name, with "name=index" pieces in out.
 bool FindAimNames(char* out, size_t capacity);

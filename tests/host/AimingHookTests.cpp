@@ -1,6 +1,9 @@
 // The aiming hook's entry code and the aim-name search, run inside the stand-in's image: the hook keeps
 // ProcessInternal's calling convention on every path, and the search reads the engine's real name
 // table, slice by slice, through null, garbage and unreadable entries.
+#include <windows.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -107,6 +110,14 @@ std::string Search(size_t capacity) {
     std::memset(text, 'x', sizeof text);
     FindAimNames(text, capacity);
     return text;
+}
+
+// Faults raised on this thread while a test counts them; the guard frames still handle each one.
+int FaultsSeen = 0;
+DWORD CountingThread = 0;
+LONG CALLBACK CountFaults(EXCEPTION_POINTERS*) {
+    if (GetCurrentThreadId() == CountingThread) ++FaultsSeen;
+    return EXCEPTION_CONTINUE_SEARCH;
 }
 
 const char* NameOf(uint32_t object) {
@@ -222,8 +233,12 @@ TEST_CASE("aim-name search: null, garbage and unreadable name entries are skippe
         REQUIRE(damaged.Damage(kind));
         ResetAimNames();
         char text[256] = {};
-        CHECK(FindAimNames(text, sizeof text));   // every entry of the table is read in this one call
-        CHECK(AimNameScanNext == HostAt<int32_t>(0x242B958));
+        // Each call stops after AimNameFaultsPerPass faults (a garbage entry is one): a few calls read it all.
+        bool found = false;
+        for (int calls = 0; calls < 20 && AimNameIndices[AimNameTakedown].load() < 0; ++calls)
+            found = FindAimNames(text, sizeof text) || found;
+        CHECK(found);
+        CHECK(AimNameScanNext > o.nameIndexTakedown);
         CHECK(AimNameIndices[AimNameUpdate].load() == o.nameIndexUpdate);
         CHECK(AimNameIndices[AimNameTakedown].load() == o.nameIndexTakedown);
     }
@@ -236,6 +251,50 @@ TEST_CASE("aim-name search: null, garbage and unreadable name entries are skippe
     CHECK(FindAimNames(text, sizeof text));
     CHECK(AimNameScanNext == AimNamesPerPass);
     tooLarge.Restore();
+
+    // A count that runs past the array into pages that are not there: a fault costs a whole exception
+    // dispatch, so one call takes at most AimNameFaultsPerPass of them and skips a faulting slot's whole
+    // page; the calls still come to the end of the claimed count, with every name found on the way.
+    {
+        constexpr uint32_t Page = 0x1000, MissingPages = 2 * AimNameFaultsPerPass + 8;
+        const int32_t realCount = HostAt<int32_t>(0x242B958);
+        const uint32_t committed = (static_cast<uint32_t>(realCount) * 4 + Page - 1) & ~(Page - 1);
+        void* table = VirtualAlloc(nullptr, committed + MissingPages * Page, MEM_RESERVE, PAGE_NOACCESS);
+        REQUIRE(table != nullptr);
+        REQUIRE(VirtualAlloc(table, committed, MEM_COMMIT, PAGE_READWRITE) != nullptr);
+        std::memcpy(table, reinterpret_cast<const void*>(static_cast<uintptr_t>(HostAt<uint32_t>(0x242B954))),
+                    static_cast<size_t>(realCount) * 4);
+        static_cast<uint32_t*>(table)[o.nameIndexTakedown] = 0;  // one name missing: the search goes on to the end
+        const uint32_t savedData = HostAt<uint32_t>(0x242B954);
+        const int32_t claimed = static_cast<int32_t>((committed + MissingPages * Page) / 4);
+        HostAt<uint32_t>(0x242B954) = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(table));
+        FaultsSeen = 0;
+        CountingThread = GetCurrentThreadId();
+        PVOID counter = AddVectoredExceptionHandler(1, CountFaults);
+        ResetAimNames();
+        HostAt<int32_t>(0x242B958) = realCount;
+        FindAimNames(text, sizeof text);  // the real entries first: their own faults are not the missing pages'
+        const int realFaults = FaultsSeen;
+        HostAt<int32_t>(0x242B958) = claimed;
+        int worstCall = 0;
+        int32_t before = AimNameScanNext;
+        for (int calls = 0; calls < 100 && AimNameScanNext < claimed; ++calls) {
+            const int faultsBefore = FaultsSeen;
+            FindAimNames(text, sizeof text);
+            worstCall = std::max(worstCall, FaultsSeen - faultsBefore);
+            CHECK(AimNameScanNext > before);  // every call gets on
+            before = AimNameScanNext;
+        }
+        RemoveVectoredExceptionHandler(counter);
+        HostAt<uint32_t>(0x242B954) = savedData;
+        HostAt<int32_t>(0x242B958) = realCount;
+        VirtualFree(table, 0, MEM_RELEASE);
+        CHECK(AimNameScanNext == claimed);
+        CHECK(worstCall <= AimNameFaultsPerPass);
+        CHECK(FaultsSeen - realFaults == static_cast<int>(MissingPages));  // one per missing page
+        CHECK(AimNameIndices[AimNameUpdate].load() == o.nameIndexUpdate);
+        CHECK(AimNameIndices[AimNameTakedown].load() == AimNameUnknown);
+    }
 
     // No data, or a count above 4000000 taken unsigned: nothing is read, the next call starts over.
     const int32_t count = HostAt<int32_t>(0x242B958);
