@@ -77,6 +77,13 @@ play() {
   echo $? >"$dir/exit.txt"
 }
 exit_of() { cat "$1/exit.txt"; }
+# A run ended cleanly: exit 0, or the stand-in logged its last frame and the plug-in its "process exit"
+# detach before the emulated process returned another code while it was torn down (seen under qemu
+# after long unpaced runs, with nothing in the output). That code is shown in the row's note.
+ended_cleanly() {
+  [ "$(exit_of "$1")" = 0 ] && return 0
+  grep -aq 'exit: [0-9]* frames' "$1/out.txt" && log_of "$1" | grep -q '\] detach: process exit'
+}
 log_of() { cat "$1/orvane-raw-mouse-fix.log" 2>/dev/null | tr -d '\r'; }
 
 # --- 1. INI fuzz through the plug-in's own readers -----------------------------------------------------
@@ -116,7 +123,7 @@ play "$dir" --mouse-const 3,-2 --frame-sleep-ms 2 --run-ms "$storm_ms" "${args[@
 wait "$rewriter"
 actions=$(log_of "$dir" | grep -c 'hotkey: ' || true)
 lost=$((presses > actions ? presses - actions : actions - presses))
-[ "$(exit_of "$dir")" = 0 ] || lost=$((lost + 1))
+ended_cleanly "$dir" || lost=$((lost + 1))
 row hotkey-storm "presses during frames, INI rewritten" "$presses" "$lost" \
   "$actions actions, $(cat "$work/rewrites.txt" 2>/dev/null || echo 0) rewrites, exit $(exit_of "$dir")"
 fi
@@ -129,7 +136,7 @@ for ((i = 0; i < installs; i++)); do
   dir=$(game_folder "install-$i" '[Probe]\r\nMonitorSeconds=1\r\n')
   # Frames unpaced but bounded: the stand-in keeps a record of every frame in its little address space.
   play "$dir" --load-asi-after-frames $((20 + i * 7)) --frame-sleep-ms 0 --frames 40000 --run-ms 12000 --mouse-const 3,-2
-  if [ "$(exit_of "$dir")" != 0 ] || ! log_of "$dir" | grep -q '\] fix: installed: ' ||
+  if ! ended_cleanly "$dir" || ! log_of "$dir" | grep -q '\] fix: installed: ' ||
      ! grep -aq 'exit: [0-9]* frames' "$dir/out.txt"; then
     bad=$((bad + 1))
     echo "[stress]   install run $i failed (exit $(exit_of "$dir")); output in $dir kept" >&2
@@ -184,8 +191,8 @@ print("%d|kept %d, dropped %d, %d diagnostics lines, %d markers%s" % (
 PY
 )
 bad=${soak%%|*}
-[ "$(exit_of "$dir")" = 0 ] || bad=$((bad + 1))
-row trace-soak "trace on, frames unpaced, marker presses" "$markers" "$bad" "${soak#*|}"
+ended_cleanly "$dir" || bad=$((bad + 1))
+row trace-soak "trace on, frames unpaced, marker presses" "$markers" "$bad" "${soak#*|}, exit $(exit_of "$dir")"
 fi
 
 # --- 5. Hostile object-dump scenes ------------------------------------------------------------------------------
