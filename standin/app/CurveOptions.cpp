@@ -7,6 +7,7 @@
 #include "HostImage.h"
 #include "KeyInput.h"
 #include "Options.h"
+#include "PluginLogWait.h"
 
 namespace {
 
@@ -17,12 +18,22 @@ constexpr DWORD KeyHoldMs = 300;     // long enough for a monitor polling every 
 constexpr DWORD KeySettleMs = 300;   // and to act on it before the frame goes on
 
 unsigned PendingKey = 0;             // game thread: the key of this frame's SetBeforeCurveStep call
+std::string PendingKeyLogText;       // and the log line that shows the plug-in acted on it, if given
+std::wstring PluginLog;              // where the plug-in writes its log
 
 void PressPendingKey(int) {
     SendKey(PendingKey, true);
-    Sleep(KeyHoldMs);
+    if (PendingKeyLogText.empty()) {
+        Sleep(KeyHoldMs);
+        SendKey(PendingKey, false);
+        Sleep(KeySettleMs);
+        return;
+    }
+    // The frame waits for the plug-in however late a loaded machine lets its monitor run.
+    for (int waited = 0; waited < PluginLogWaitLimitMs && !PluginLogHolds(PluginLog, PendingKeyLogText);
+         waited += PluginLogPollMs)
+        Sleep(PluginLogPollMs);
     SendKey(PendingKey, false);
-    Sleep(KeySettleMs);
 }
 
 float SavedSpeed[2] = {0.0f, 0.0f};  // game thread: curve speeds taken away by a zero-speed frame
@@ -45,11 +56,15 @@ CurveFrame CurveFramePlan(const CurveRunOptions& options, long long frame) {
     for (const FrameBits& entry : options.stockSetsBits) {
         if (frame >= entry.first && frame <= entry.last) plan.stockSetsBits |= entry.bits;
     }
-    if (frame == options.keyBeforeCurveStepFrame) plan.keyBeforeStep = options.keyBeforeCurveStep;
+    if (frame == options.keyBeforeCurveStepFrame) {
+        plan.keyBeforeStep = options.keyBeforeCurveStep;
+        plan.keyBeforeStepLog = options.keyBeforeCurveStepLog;
+    }
     return plan;
 }
 
-void ApplyCurveRunOptions(const CurveRunOptions& options) {
+void ApplyCurveRunOptions(const CurveRunOptions& options, const std::wstring& pluginLog) {
+    PluginLog = pluginLog;
     for (int camera = 0; camera < 2; ++camera) {
         if (options.curveSpeedGiven) standin::SetChaseCurveSpeed(camera, static_cast<float>(options.curveSpeed));
         if (options.linearDivisorGiven) standin::SetChaseLinearDivisor(camera, static_cast<float>(options.linearDivisor));
@@ -60,6 +75,7 @@ void ApplyCurveRunOptions(const CurveRunOptions& options) {
 void BeginCurveFrame(const CurveFrame& frame) {
     if (frame.keyBeforeStep != 0) {
         PendingKey = frame.keyBeforeStep;
+        PendingKeyLogText = frame.keyBeforeStepLog;
         standin::SetBeforeCurveStep(&PressPendingKey);
     }
     for (int camera = 0; camera < 2; ++camera) {

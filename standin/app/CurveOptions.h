@@ -27,8 +27,9 @@ struct CurveRunOptions {
     double linearDivisor = 0.0;
     int waitForHooksMs = 0;                     // --wait-for-hooks-ms MS (0: do not wait)
     bool timing = false;                        // --curve-timing: slot and stock ticks in the results
-    unsigned keyBeforeCurveStep = 0;            // --key-before-curve-step VK@FRAME: this key is pressed
-    int keyBeforeCurveStepFrame = -1;           // in that frame between GetTweakYaw and the curve step
+    unsigned keyBeforeCurveStep = 0;            // --key-before-curve-step VK@FRAME[@TEXT]: this key is
+    int keyBeforeCurveStepFrame = -1;           // pressed in that frame between GetTweakYaw and the curve
+    std::string keyBeforeCurveStepLog;          // step, held until the plug-in's log holds TEXT if given
     bool startPositionsGiven = false;           // --start-positions A,B: curve positions of the two
     double startPosition[2] = {0.5, 0.5};       // cameras before the first frame
 };
@@ -40,6 +41,7 @@ struct CurveFrame {
     bool zeroSpeed = false;         // curveSpeedInternal is 0 during this frame
     uint32_t stockSetsBits = 0;     // chase-flag bits the stock getNewCurvePosition sets
     unsigned keyBeforeStep = 0;     // key pressed right before the curve step (0: none)
+    std::string keyBeforeStepLog;   // held until the plug-in's log holds this (empty: a fixed time)
 };
 
 // Values of the frame's curve step for the results file (columns appended after the older ones).
@@ -64,7 +66,7 @@ struct CurveStepValues {
 
 CurveFrame CurveFramePlan(const CurveRunOptions& options, long long frame);
 // After the image is built: m_settings values of the whole run.
-void ApplyCurveRunOptions(const CurveRunOptions& options);
+void ApplyCurveRunOptions(const CurveRunOptions& options, const std::wstring& pluginLog);
 // Game thread, around one engine frame.
 void BeginCurveFrame(const CurveFrame& frame);
 void EndCurveFrame(const CurveFrame& frame);

@@ -5,6 +5,7 @@
 #include "CallChecks.h"
 #include "AimScenario.h"
 #include "HostImage.h"
+#include "PluginLogWait.h"
 #include "StandinLog.h"
 
 namespace {
@@ -141,7 +142,7 @@ bool PrepareHostImage(const StandinOptions& options, std::string& error) {
     }
     KeepFrameSettings(options);
     KeepCameraFixSettings(options.cameraFix);
-    ApplyCurveRunOptions(options.curve);
+    ApplyCurveRunOptions(options.curve, PluginLogPath(options));
     ApplyAimSetup(options.aim);
     return ApplyBreakage(options, error);
 }

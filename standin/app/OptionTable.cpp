@@ -211,7 +211,10 @@ bool AddStockBits(const std::wstring& text, std::vector<FrameBits>& list) {
 
 bool ParseKeyBeforeCurveStep(const std::wstring& text, CurveRunOptions& curve) {
     std::vector<std::wstring> f;
-    return SplitExactly(text, L'@', 2, f) && ParseWhole(f[0], FirstKey, LastKey, curve.keyBeforeCurveStep) &&
+    const bool withLog = SplitExactly(text, L'@', 3, f);
+    if (!withLog && !SplitExactly(text, L'@', 2, f)) return false;
+    if (withLog && !ParseLogText(f[2], curve.keyBeforeCurveStepLog)) return false;
+    return ParseWhole(f[0], FirstKey, LastKey, curve.keyBeforeCurveStep) &&
            ParseWhole(f[1], 0, LastFrame, curve.keyBeforeCurveStepFrame);
 }
 
@@ -488,9 +491,10 @@ const std::vector<OptionRow> Rows = {
          o.curve.startPositionsGiven = ParseRealPair(v, L',', 1.0, p[0], p[1]) && p[0] >= 0.0 && p[1] >= 0.0;
          return o.curve.startPositionsGiven;
      }},
-    {CurveStep, "--key-before-curve-step", "VK@FRAME",
-     "in that frame, press the key (300 ms, then 300 ms more)\n"
-     "after GetTweakYaw, right before the curve step",
+    {CurveStep, "--key-before-curve-step", "VK@FRAME[@TEXT]",
+     "in that frame, after GetTweakYaw, right before the curve step, press\n"
+     "the key: held until the plug-in's log holds TEXT (at most 120 s), or\n"
+     "without TEXT for 300 ms, then 300 ms more",
      [](auto& o, auto& v) { return ParseKeyBeforeCurveStep(v, o.curve); }},
     {CurveStep, "--curve-timing", nullptr, "fill slot_ticks and stock_ticks, add counter_ticks_per_1000_calls",
      [](auto& o, auto&) { o.curve.timing = true; return true; }},

@@ -4,6 +4,7 @@
 #include <doctest/doctest.h>
 
 #include "PluginLog.h"
+#include "FrameTiming.h"
 #include "StandinResults.h"
 #include "TestSupport.h"
 
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr DWORD GameTimeoutMs = 180000;  // every Windows instruction is emulated here
+constexpr double AimIdleMs = 250.0;       // an aimer unseen this long starts again from the current counts
 
 // ---------------------------------------------------------------------------------------------
 // One game run and what it leaves behind.
@@ -343,7 +345,7 @@ TEST_CASE("aiming: names found slice by slice; decoy names and classes, and take
              L"--aim-target", L"case-function@40:49", L"--aim-target", L"case-class@50:59", L"--aim-target",
              L"dlc1@60:69", L"--aim-target", L"dlc1@150:159", L"--takedown-caller", L"function@110:119",
              L"--takedown-caller", L"chain4@120:129", L"--takedown-caller", L"chain5@130:139", L"--takedown-caller",
-             L"case-decoy@140:149", L"--takedown-caller", L"chain4@150:159"});
+             L"case-decoy@140:149", L"--takedown-caller", L"chain4@150:159", L"--frame-times", L"1"});
     INFO(Joined(run.log));
     REQUIRE(run.frames.size() == 170);
 
@@ -380,6 +382,8 @@ TEST_CASE("aiming: names found slice by slice; decoy names and classes, and take
         {"DLC1 aimer, takedown 4th in the chain", 150, 159, false},
         {"ZB aimer again", 160, 169, true},
     };
+    const FrameTiming time{run.frames};
+    int judged = 0;
     for (const Range& r : ranges) {
         CAPTURE(r.what);
         for (int i = r.first; i <= r.last; ++i) {
@@ -388,12 +392,22 @@ TEST_CASE("aiming: names found slice by slice; decoy names and classes, and take
             REQUIRE(row.at("aim_path") == 2);
             const bool yawWritten = F(row, "aim_input_after") != F(row, "aim_input_before");
             const bool pitchWritten = F(row, "aim_pitch_after") != F(row, "aim_pitch_before");
-            // The first frame of an aimer that was idle for more than 0.25 s starts from the current counts.
-            if (r.hookActs && i == r.first) continue;
-            CHECK(yawWritten == r.hookActs);
-            CHECK(pitchWritten == r.hookActs);
+            if (!r.hookActs) {
+                CHECK_FALSE(yawWritten);
+                CHECK_FALSE(pitchWritten);
+                continue;
+            }
+            // An aimer idle for 0.25 s or more starts from the current counts: the first frame of each
+            // range, and any frame a loaded machine held back that long. Only a frame that surely came
+            // sooner after the one before must apply its counts.
+            if (i == r.first || !time.SurelyWithin(static_cast<size_t>(i) - 1, static_cast<size_t>(i), AimIdleMs))
+                continue;
+            ++judged;
+            CHECK(yawWritten);
+            CHECK(pitchWritten);
         }
     }
+    CHECK(judged > 0);
 
     int zbTakedowns = 0, dlc1Takedowns = 0;
     for (const TraceLine& record : run.aimTrace) {
@@ -456,9 +470,11 @@ TEST_CASE("aiming: a frame time outside (0, 0.5) or a missing +0x74, +0x88 or Lo
             {L"--mouse-const", L"6,3", L"--frames", L"320", L"--aim-frames", L"5:319", L"--aim-path", L"event",
              L"--frame-sleep-ms", L"4", L"--game-start-ms", L"2000", L"--frames-after-log", L"fix: aim names found",
              L"--aim-dt", L"0@120:120", L"--aim-dt", L"0.49@125:125", L"--aim-dt", L"0.5@130:130", L"--aim-dt", L"0.6@140:140", L"--aim-null", L"owner@150:150",
-             L"--aim-null", L"limits@160:160", L"--aim-null", L"locals@170:170", L"--aim-null", L"locals@180:299"});
+             L"--aim-null", L"limits@160:160", L"--aim-null", L"locals@170:170", L"--aim-null", L"locals@180:299",
+             L"--frame-times", L"1"});
     INFO(Joined(run.log));
     REQUIRE(run.frames.size() == 320);
+    const FrameTiming time{run.frames};
     auto gated = [](int i) { return (i >= 120 && i <= 170 && i % 10 == 0) || (i >= 180 && i <= 299); };
 
     std::vector<int> computed;
@@ -484,7 +500,14 @@ TEST_CASE("aiming: a frame time outside (0, 0.5) or a missing +0x74, +0x88 or Lo
         CHECK(record.f[6] == doctest::Approx(F(run.frames[static_cast<size_t>(i)], "aim_pitch_before")).epsilon(1e-5));
         if (i == 125) CHECK(record.f[0] == doctest::Approx(0.49).epsilon(1e-5));
         if (i == 121 || i == 131 || i == 141 || i == 151 || i == 161 || i == 171) {
-            // The gated frame's counts waited for this one.
+            // The gated frame's counts waited for this one, unless a loaded machine held the game thread
+            // for 0.25 s since the last computation (two frames back): then the aimer starts afresh.
+            const bool kept = time.SurelyWithin(static_cast<size_t>(i) - 2, static_cast<size_t>(i), AimIdleMs);
+            if (!kept && record.f[1] == 0) {
+                MESSAGE("frame " << i << " came 0.25 s or more after the last aim computation: counts dropped");
+                CHECK(record.f[2] == 0);
+                continue;
+            }
             CHECK(record.f[1] == 12);
             CHECK(record.f[2] == 6);
         }

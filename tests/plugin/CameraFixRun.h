@@ -13,6 +13,7 @@
 #include "PluginLog.h"
 #include "StandinResults.h"
 #include "TestSupport.h"
+#include "YawTracker.h"
 
 namespace camerafix {
 
@@ -55,20 +56,6 @@ inline void RunGame(GameRun& run, std::vector<std::wstring> args, DWORD expected
     run.results = ParseResults(text);
     CHECK(run.process.exitCode == expectedExit);
 }
-
-// The whole rotation units a frame adds with the remainder carried: the yaw rule of the chase camera,
-// written here independently of the plug-in.
-struct YawModel {
-    double unitsPerCount = 0.0;
-    double remainder = 0.0;
-    double Apply(long long counts) {
-        if (counts == 0) return 0.0;
-        const double total = unitsPerCount * static_cast<double>(counts) + remainder;
-        const double whole = std::trunc(total);
-        remainder = total - whole;
-        return whole;
-    }
-};
 
 inline std::string MouseScript(const std::vector<std::pair<int, int>>& frames) {
     std::string text;

@@ -439,12 +439,14 @@ TEST_CASE("the engine's own pitch with DirectCamera=0") {
 }
 
 TEST_CASE("raw camera switched off in the middle of a camera update: bit 24 is put back, then the pitch is stock" * doctest::test_suite("foreground")) {
-    // F8 (ToggleFix) is pressed in frame 12 after GetTweakYaw forced bit 24, before getNewCurvePosition.
+    // F8 (ToggleFix) is pressed in frame 12 after GetTweakYaw forced bit 24, before getNewCurvePosition,
+    // and held until the plug-in logs the switch, however late its monitor runs.
     const int toggled = 12;
     const std::vector<int> counts = {0, 0, 0, 0, 0, 10, -10, 40, -25, 30, 5, -20, 0, 7, 12, -30, 25, 3, -4, 6};
     CurveGame game;
     RunCurveGame(game, "[Fix]\r\nHotkeys=1\r\n[AutoCamera]\r\nFollowBehind=0\r\nScriptedViews=0\r\n", counts,
-                 {L"--auto", L"scripted-view", L"--key-before-curve-step", L"0x77@" + std::to_wstring(toggled)},
+                 {L"--auto", L"scripted-view", L"--key-before-curve-step",
+                  L"0x77@" + std::to_wstring(toggled) + L"@hotkey: raw camera OFF"},
                  false);
     REQUIRE(CountStartingWith(game.log, "hotkey: raw camera OFF") == 1);
     const std::vector<long long> consumed = ConsumedCounts(game.rows);
