@@ -181,7 +181,14 @@ struct FrameCheck {
     double units = 0.0;
 };
 
-FrameCheck CheckAimFrame(AimModel& model, const Row& row, const TraceLine& record) {
+struct AimExpectation {
+    FrameCheck check;
+    double input = 0.0;
+    double pitch = 0.0;
+    bool Seen(const Row& row) const { return F(row, "aim_input_after") == input && F(row, "aim_pitch_after") == pitch; }
+};
+
+AimExpectation ExpectAimFrame(AimModel& model, const Row& row, const TraceLine& record) {
     const double dX = record.f[1], dY = record.f[2];
     const double ratio = model.Ratio(row);
     FrameCheck out;
@@ -207,13 +214,52 @@ FrameCheck CheckAimFrame(AimModel& model, const Row& row, const TraceLine& recor
             expectedPitch + model.Degrees(model.s.aimY, model.s.factorY) * dY * ratio * model.s.invertY / PitchScale;
         expectedPitch = static_cast<float>(v < PitchMin ? PitchMin : (v > PitchMax ? PitchMax : v));
     }
-    CHECK(F(row, "aim_input_after") == expectedInput);
-    CHECK(F(row, "aim_pitch_after") == expectedPitch);
+    return AimExpectation{out, expectedInput, expectedPitch};
+}
+
+FrameCheck CheckAimFrame(AimModel& model, const Row& row, const TraceLine& record) {
+    const AimExpectation expected = ExpectAimFrame(model, row, record);
+    CHECK(F(row, "aim_input_after") == expected.input);
+    CHECK(F(row, "aim_pitch_after") == expected.pitch);
     // The record shows the same values (six digits).
-    CHECK(record.f[4] == doctest::Approx(before).epsilon(1e-5));
+    CHECK(record.f[4] == doctest::Approx(F(row, "aim_input_before")).epsilon(1e-5));
     CHECK(record.f[5] == doctest::Approx(F(row, "aim_input_after")).epsilon(1e-5));
     CHECK(record.f[7] == doctest::Approx(F(row, "aim_pitch_after")).epsilon(1e-5));
-    return out;
+    return expected.check;
+}
+
+// One aim frame against every state the aimer may be in. After a gap the frame times cannot prove
+// shorter than the idle limit, the aimer may have started afresh (no remainder, no remembered view).
+// The outcomes that fit the frame are carried on; when none fits, the first one's checks say why.
+FrameCheck FollowAimFrame(std::vector<AimModel>& models, bool mayHaveRestarted, const Row& row,
+                          const TraceLine& record) {
+    if (mayHaveRestarted) {
+        const size_t kept = models.size();
+        for (size_t k = 0; k < kept; ++k) {
+            AimModel fresh = models[k];
+            fresh.remainder = 0.0;
+            fresh.remembered = 0.0;
+            models.push_back(fresh);
+        }
+    }
+    std::vector<AimModel> fitting;
+    size_t firstFit = models.size();
+    for (size_t k = 0; k < models.size(); ++k) {
+        AimModel tried = models[k];
+        if (!ExpectAimFrame(tried, row, record).Seen(row)) continue;
+        if (fitting.empty()) firstFit = k;
+        bool same = false;  // outcomes that have come together again are followed once
+        for (const AimModel& f : fitting) same = same || (f.remainder == tried.remainder && f.remembered == tried.remembered);
+        if (!same) fitting.push_back(tried);
+    }
+    if (fitting.empty()) {
+        models.resize(1);
+        return CheckAimFrame(models.front(), row, record);
+    }
+    AimModel checked = models[firstFit];
+    const FrameCheck check = CheckAimFrame(checked, row, record);  // passes; checks the record's values too
+    models.swap(fitting);
+    return check;
 }
 
 }  // namespace
@@ -264,7 +310,7 @@ TEST_CASE("aiming: through either call site, ZB and DLC1 aimers turn and pitch b
         REQUIRE(WriteWholeFile(run.File(L"mouse.txt"), Frames(counts)));
         std::vector<std::wstring> args = {L"--mouse", run.File(L"mouse.txt"), L"--aim-frames", L"5:199", L"--aim-class",
                                           c.aimClass, L"--aim-path", c.path, L"--game-start-ms", L"2000",
-                                          L"--frames-after-log", L"fix: aim names found"};
+                                          L"--frames-after-log", L"fix: aim names found", L"--frame-times", L"1"};
         args.insert(args.end(), views.begin(), views.end());
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         RunGame(run, c.ini, args);
@@ -282,8 +328,10 @@ TEST_CASE("aiming: through either call site, ZB and DLC1 aimers turn and pitch b
         REQUIRE(!aligned.empty());
         REQUIRE(aligned.front().first < 40);   // the names were known before the first view change
 
-        AimModel model;
-        model.s = c.settings;
+        const FrameTiming time{run.frames};
+        std::vector<AimModel> outcomes(1);
+        outcomes.front().s = c.settings;
+        int previous = -1;
         double wholes = 0.0, units = 0.0;
         bool scriptSawOnlyTheHook = true;
         int atMax = 0, atMin = 0;
@@ -296,7 +344,11 @@ TEST_CASE("aiming: through either call site, ZB and DLC1 aimers turn and pitch b
             CHECK(row.at("aim_path") == c.pathColumn);
             CHECK(record.a == (c.variant | 0x1));
             CHECK(record.f[0] == doctest::Approx(FrameTime).epsilon(1e-5));
-            const FrameCheck check = CheckAimFrame(model, row, record);
+            const bool mayHaveRestarted =
+                previous >= 0 && !time.SurelyWithin(static_cast<size_t>(previous), static_cast<size_t>(i), AimIdleMs);
+            previous = i;
+            const FrameCheck check = FollowAimFrame(outcomes, mayHaveRestarted, row, record);
+            const AimModel& model = outcomes.front();
             units += check.units;
             wholes += check.whole;
             CHECK((details[k] != nullptr) == (record.f[2] != 0));
@@ -319,6 +371,7 @@ TEST_CASE("aiming: through either call site, ZB and DLC1 aimers turn and pitch b
         CHECK(atMin > 0);
         // Nothing lost over the script: the whole units written add up to the counts' units, short of
         // less than one unit (the remainder), and the script turned the aim by exactly those.
+        const AimModel& model = outcomes.front();
         CHECK(std::fabs(wholes - units) < 1.0);
         CHECK(std::fabs(wholes) > 1000.0);
         const size_t first = static_cast<size_t>(aligned.front().first);
