@@ -7,6 +7,10 @@ export DISPLAY="${ORVANE_DISPLAY:-:77}"
 # there (tests/wine-test.sh --second), beside tests that need the keyboard focus in the main one.
 export ORVANE_WINEPREFIX2="${ORVANE_WINEPREFIX2:-$WINEPREFIX-2}"
 export ORVANE_DISPLAY2="${ORVANE_DISPLAY2:-:$(( ${DISPLAY#:} + 100 ))}"
+# A third prefix on a third display: the second lane for tests that need the keyboard focus, so that two
+# of them run at once without sharing a display (tests/wine-test.sh --foreground).
+export ORVANE_WINEPREFIX3="${ORVANE_WINEPREFIX3:-$WINEPREFIX-3}"
+export ORVANE_DISPLAY3="${ORVANE_DISPLAY3:-:$(( ${DISPLAY#:} + 200 ))}"
 BUILD_DIR="${ORVANE_BUILD_DIR:-$(pwd)/build}"
 
 build_all() {
@@ -17,6 +21,8 @@ build_all() {
 
 # Runs a command in the second prefix, on the second display.
 in_second_wine() { WINEPREFIX="$ORVANE_WINEPREFIX2" DISPLAY="$ORVANE_DISPLAY2" "$@"; }
+# Runs a command in the third prefix, on the third display.
+in_third_wine() { WINEPREFIX="$ORVANE_WINEPREFIX3" DISPLAY="$ORVANE_DISPLAY3" "$@"; }
 
 # Wine's services must start before anything else uses the server, with their output discarded:
 # started by a test under CTest, they would inherit CTest's pipe and keep it open for ever.
@@ -39,6 +45,7 @@ warm_windows() {
 stop_wine() {
   wineserver -k >/dev/null 2>&1 || true
   in_second_wine wineserver -k >/dev/null 2>&1 || true
+  in_third_wine wineserver -k >/dev/null 2>&1 || true
 }
 
 # What both main scripts do first: install what is missing, build, and bring Wine and its display up
@@ -51,8 +58,11 @@ prepare_run() {
   warm_windows
 }
 
-# The same for the second prefix, which only the tests use.
-prepare_second_wine() {
-  in_second_wine warm_wine
-  in_second_wine warm_windows
+# The same for the second and third prefixes, which only the tests use, both at once.
+prepare_test_wines() {
+  (in_second_wine warm_wine && in_second_wine warm_windows) &
+  local second=$!
+  in_third_wine warm_wine
+  in_third_wine warm_windows
+  wait "$second"
 }

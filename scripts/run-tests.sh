@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test under Wine, two test programs at a
+# Installs what is missing, builds everything and runs every test under Wine, three test programs at a
 # time. Arguments after the options go to ctest (e.g. -R PATTERN).
 #   --under-load   keep both cores busy with real emulated work while the tests run: two loops of
 #                  stand-in game runs with the plug-in, frames unpaced, in the second Wine prefix.
@@ -49,7 +49,10 @@ stop_load() {
 }
 
 prepare_run
-prepare_second_wine
+prepare_test_wines
 trap 'stop_load; stop_wine' EXIT
 if [ "$under_load" = 1 ]; then start_load; fi
-ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 1200 -j2 "$@"
+# Three at a time: much of a game test's time is the game's own waiting, so a third test keeps both
+# cores busy. The tests that need the focus take one of the two display lanes each.
+ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 1200 -j3 \
+  --resource-spec-file "$BUILD_DIR/display-lanes.json" "$@"

@@ -123,15 +123,17 @@ prepare_prefix() {
   if [ "$changed_registry" = 1 ]; then timeout 120 wineserver -w >/dev/null 2>&1 || true; fi
 }
 
-# The prefixes and displays: the main pair and the second one (scripts/env.sh).
+# The prefixes and displays: the main pair, the second and the third (scripts/env.sh).
 source "$(dirname "$0")/env.sh"
 export WINEDEBUG=-all
 say "step 3/4: Xvfb displays"
 start_display "$DISPLAY"
 start_display "$ORVANE_DISPLAY2"
+start_display "$ORVANE_DISPLAY3"
 say "step 4/4: Wine prefixes"
 # Wine records a failed display driver in the prefix: never start it without one.
 prepare_prefix
 (export WINEPREFIX="$ORVANE_WINEPREFIX2" DISPLAY="$ORVANE_DISPLAY2"; prepare_prefix)
+(export WINEPREFIX="$ORVANE_WINEPREFIX3" DISPLAY="$ORVANE_DISPLAY3"; prepare_prefix)
 
 say "done"

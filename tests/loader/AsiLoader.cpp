@@ -2,9 +2,12 @@
 //   asi_loader PLUGIN [--init N] [--env NAME=VALUE]... [--wait-for FILE TEXT] [--free]
 // --init N        call the exported InitializeASI N times (default 0)
 // --env           set an environment variable before loading (e.g. LOCALAPPDATA)
-// --wait-for      wait (at most 120 s) until FILE contains TEXT, e.g. the monitor's last line
-// --free          unload the plug-in with FreeLibrary before exiting
-// Exit codes: 0 done, 2 bad arguments, 3 LoadLibraryW failed, 4 the awaited text never came.
+// --wait-for      wait (at most 120 s) until FILE holds TEXT written after this loader started (an
+//                 earlier run's lines in the same file never count), e.g. the monitor's last line
+// --free          unload the plug-in with FreeLibrary, then wait (at most 120 s) until it is unmapped:
+//                 its own threads may hold it a little longer, however late a loaded machine runs them
+// Exit codes: 0 done, 2 bad arguments, 3 LoadLibraryW failed, 4 the awaited text never came,
+// 5 the plug-in stayed mapped after FreeLibrary.
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
@@ -17,16 +20,25 @@ namespace {
 constexpr int WaitStepMs = 100;
 constexpr int WaitTries = 1200;  // 120 s: a plug-in's monitor on a loaded, emulated machine
 
-bool FileContains(const wchar_t* path, const char* text) {
+// The file's bytes from offset on (empty when it cannot be read).
+std::string ReadFrom(const wchar_t* path, size_t offset) {
     HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) return std::string();
     std::string content;
     char buffer[4096];
     DWORD got = 0;
     while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) content.append(buffer, got);
     CloseHandle(file);
-    return content.find(text) != std::string::npos;
+    return offset < content.size() ? content.substr(offset) : std::string();
+}
+
+bool Waited(bool (*done)(const void*), const void* what) {
+    for (int tries = 0; tries < WaitTries; ++tries) {
+        if (done(what)) return true;
+        Sleep(WaitStepMs);
+    }
+    return done(what);
 }
 
 std::string Narrow(const wchar_t* text) {
@@ -61,6 +73,8 @@ int wmain(int argc, wchar_t** argv) {
         }
     }
 
+    // Lines already in the file (an earlier run appended to it) do not answer this run's wait.
+    const size_t waitFrom = waitFile != nullptr ? ReadFrom(waitFile, 0).size() : 0;
     HMODULE plugin = LoadLibraryW(argv[1]);
     if (plugin == nullptr) return 3;
     using InitializeFn = void (*)();
@@ -68,15 +82,27 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 0; i < initCalls && initialize != nullptr; ++i) initialize();
 
     if (waitFile != nullptr) {
-        bool seen = false;
-        for (int tries = 0; tries < WaitTries && !(seen = FileContains(waitFile, waitText.c_str())); ++tries) Sleep(WaitStepMs);
-        if (!seen) {
+        struct Awaited {
+            const wchar_t* file;
+            size_t from;
+            const std::string* text;
+        } awaited{waitFile, waitFrom, &waitText};
+        auto holds = [](const void* p) {
+            const Awaited& a = *static_cast<const Awaited*>(p);
+            return ReadFrom(a.file, a.from).find(*a.text) != std::string::npos;
+        };
+        if (!Waited(holds, &awaited)) {
             std::fprintf(stderr, "asi_loader: waited %d s for \"%s\" in the file; giving up\n", WaitTries * WaitStepMs / 1000,
                          waitText.c_str());
             return 4;
         }
-        Sleep(300);  // let the monitor thread finish its last call after the line
     }
-    if (unload) FreeLibrary(plugin);
+    if (!unload) return 0;
+    FreeLibrary(plugin);
+    auto unmapped = [](const void* path) { return GetModuleHandleW(static_cast<const wchar_t*>(path)) == nullptr; };
+    if (!Waited(unmapped, argv[1])) {
+        std::fprintf(stderr, "asi_loader: the plug-in was still mapped %d s after FreeLibrary\n", WaitTries * WaitStepMs / 1000);
+        return 5;
+    }
     return 0;
 }

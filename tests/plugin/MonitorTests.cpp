@@ -154,8 +154,11 @@ TEST_CASE("marker key: one marker per press, none while another program has the 
 
     CHECK(FindLine(log, "dev: trace started (orvane-trace.csv)") > 0);
     CHECK(CountStartingWith(log, "dev: marker") == 2);
-    // The marker key keeps the monitor resident: it writes the watch line instead of ending.
-    CHECK(FindLine(log, "monitor: start-up watch done (window yes, d3d9 yes, CLR yes, DI mouse yes, InitializeASI yes)") > 0);
+    // The marker key keeps the monitor resident: it writes the watch line instead of ending. Which start-up
+    // events the 2 s watch saw depends on how fast a loaded machine runs the game's start-up.
+    const int watch = FindLine(log, "monitor: start-up watch done (window ");
+    REQUIRE(watch > 0);
+    CHECK(log[static_cast<size_t>(watch)].find(", InitializeASI yes)") != std::string::npos);
     CHECK(FindLine(log, "monitor: done") == -1);
 
     std::string trace;
