@@ -31,21 +31,6 @@ struct Timing {
 
 uint32_t Flags(const Results& r, size_t frame) { return static_cast<uint32_t>(r.At(frame, "chase_flags")); }
 
-// The hooked yaw: the whole units added to the stock result in single precision.
-void CheckYawAdded(const Results& r, size_t frame, double whole) {
-    const float stock = static_cast<float>(r.At(frame, "tweak_yaw_stock"));
-    const float expected = static_cast<float>(static_cast<float>(whole) + stock);
-    CHECK(static_cast<float>(r.At(frame, "tweak_yaw_out")) == expected);
-}
-
-// First frame played with all eleven rows hooked (the plug-in installs on its own thread).
-size_t FirstHookedFrame(const Results& r) {
-    for (size_t i = 0; i < r.frames.size(); ++i) {
-        if (r.At(i, "stock_rows") == 0) return i;
-    }
-    return r.frames.size();
-}
-
 }  // namespace
 
 TEST_CASE("raw camera: 1200 frames of mixed mouse motion turn the yaw by exactly counts x units, none lost") {
@@ -380,28 +365,6 @@ TEST_CASE("stand-in: an installer that gets the page protections wrong crashes t
 }
 
 namespace {
-
-// Frames from the first one with all eleven rows hooked: whether each frame's X counts were taken (aTurn
-// left as it was), and the yaw each frame must add for them, checked against the hook's output.
-struct TakenFrames {
-    int mouseFrames = 0;
-    int takenFrames = 0;
-};
-
-TakenFrames CheckRawYaw(const Results& r, size_t first, double unitsPerCount) {
-    TakenFrames seen;
-    YawModel model;
-    model.unitsPerCount = unitsPerCount;
-    for (size_t i = first; i < r.frames.size(); ++i) {
-        CAPTURE(i);
-        const int counts = static_cast<int>(r.At(i, "counts_x"));
-        const bool taken = counts != 0 && r.At(i, "aturn_events") == 0.0;
-        seen.mouseFrames += counts != 0 ? 1 : 0;
-        seen.takenFrames += taken ? 1 : 0;
-        CheckYawAdded(r, i, model.Apply(taken ? counts : 0));
-    }
-    return seen;
-}
 
 // Runs the plug-in with its hooks in place before the first frame: the game waits for them.
 // Returns the first frame with all eleven rows hooked.
