@@ -1,6 +1,7 @@
 // OrvaneStandin.exe: a process that starts up and runs like the game, for end-to-end tests of
-// plug-ins. The main thread loads the plug-ins, then runs the start-up timeline and the window's
-// messages; the game thread runs the engine frames.
+// plug-ins. The main thread has the plug-ins loaded (by itself, a proxy DLL or the game thread:
+// PluginLoadPlace.h), then runs the start-up timeline and the window's messages; the game thread runs
+// the engine frames.
 #include <windows.h>
 #include <shellapi.h>
 
