@@ -15,6 +15,7 @@ std::atomic<bool> StopRequested{false};   // main thread -> game thread
 std::atomic<bool> Finished{false};        // game thread -> main thread
 HANDLE FinishedEvent = nullptr;           // set by the game thread after its last frame
 std::atomic<long long> FramesDone{0};     // game thread -> any thread
+std::atomic<unsigned long> ThreadId{0};   // the game thread's id, set before its first frame
 
 bool InRanges(const std::vector<FrameRange>& ranges, long long frame) {
     for (const FrameRange& range : ranges) {
@@ -43,6 +44,7 @@ void WaitForPluginLogLine() {
 }
 
 DWORD WINAPI GameThreadMain(void*) {
+    ThreadId.store(GetCurrentThreadId());
     while (ElapsedMs() < Plan.startAtMs && !StopRequested.load()) Sleep(5);
     WaitForPluginLogLine();
     if (!WaitForPluginHooks(Plan.curve.waitForHooksMs)) Step("game: no plug-in hooks seen, starting anyway");
@@ -67,6 +69,9 @@ DWORD WINAPI GameThreadMain(void*) {
         step.aimVariant = Plan.aimVariant;
         step.curve = CurveFramePlan(Plan.curve, frame);
         PrepareAimFrame(Plan.aim, frame, step);
+        // The game reads the tick count in every frame through its kernel32 import: a loader that hooks
+        // that import loads the plug-ins right here, mid-frame (--asi-load-from game-thread).
+        GetTickCount();
         RunEngineFrame(step);
 
         FrameRecord record;
@@ -113,6 +118,8 @@ bool StartGameThread(const GamePlan& plan) {
 bool GameThreadFinished() { return Finished.load(); }
 
 long long FramesRun() { return FramesDone.load(); }
+
+unsigned long GameThreadId() { return ThreadId.load(); }
 
 void StopGameThread() {
     StopRequested.store(true);

@@ -46,5 +46,7 @@ bool GameThreadFinished();
 void StopGameThread();
 // Frames the game thread has finished so far; any thread.
 long long FramesRun();
+// The game thread's id once it runs, else 0; any thread.
+unsigned long GameThreadId();
 // The recorded frames; only valid after the thread has finished.
 const std::vector<FrameRecord>& GameRecords();

@@ -1,6 +1,7 @@
 // OrvaneStandin.exe: a process that starts up and runs like the game, for end-to-end tests of
-// plug-ins. The main thread loads the plug-ins, then runs the start-up timeline and the window's
-// messages; the game thread runs the engine frames.
+// plug-ins. The main thread has the plug-ins loaded (by itself, a proxy DLL or the game thread:
+// PluginLoadPlace.h), then runs the start-up timeline and the window's messages; the game thread runs
+// the engine frames.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -20,6 +21,7 @@
 #include "LatePreHooks.h"
 #include "MouseScript.h"
 #include "Options.h"
+#include "PluginLoadPlace.h"
 #include "ProtectionFaults.h"
 #include "PluginLogWait.h"
 #include "Results.h"
@@ -247,13 +249,15 @@ bool LoadPlugins(const StandinOptions& options) {
 }
 
 // The game thread already plays; the plug-ins come in the middle of its frames, as with a loader that
-// loads them at the game's first call of a system function.
+// loads them at the game's first call of a system function (on the game thread itself with
+// --asi-load-from game-thread).
 bool LoadPluginsDuringFrames(const StandinOptions& options) {
+    if (options.lifetime.loadFrom == AsiLoadFrom::GameThread) return LoadPluginsAtPlace();
     constexpr int FramesStartLimitMs = 60000;
     const int limit = ElapsedMs() + FramesStartLimitMs;
     while (FramesRun() < options.lifetime.loadAfterFrames && !GameThreadFinished() && ElapsedMs() < limit) Sleep(1);
     Step("asi: loading during frames, %lld frames run", FramesRun());
-    return LoadPlugins(options);
+    return LoadPluginsAtPlace();
 }
 
 GamePlan MakeGamePlan(const StandinOptions& options, const std::vector<MouseCounts>& script) {
@@ -314,8 +318,9 @@ int Run(int argc, wchar_t** argv) {
     }
     Step("image: built, %u MB of address space left", FreeAddressSpaceMb());
     ReportUnhandledFaults();
-    const bool loadDuringFrames = options.lifetime.loadAfterFrames >= 0;
-    if (!loadDuringFrames && !LoadPlugins(options)) return ExitNoResults;
+    if (!PreparePluginLoad(options.lifetime, [&options] { return LoadPlugins(options); })) return ExitNoResults;
+    const bool loadDuringFrames = PluginsLoadDuringFrames(options.lifetime);
+    if (!loadDuringFrames && !LoadPluginsAtPlace()) return ExitNoResults;
 
     RunState state;
     std::vector<TimedEvent> timeline = BuildTimeline(options);

@@ -17,6 +17,7 @@ constexpr long long LastKey = 254;
 const char* const CurveShapes[] = {"monotonic", "turning", "flat",  "falling",
                                    "nan-band",  "inf-band", "noise", "unwritten-band"};
 const char* const MouseKeyKinds[] = {"own", "swapped", "other-number"};  // StrictOptions::mouseKeys 0, 1, 2
+const char* const AsiLoadPlaces[] = {"main", "proxy-dllmain", "game-thread"};  // AsiLoadFrom, in order
 const char* const HeaderFields[] = {"sizeofimage", "timestamp", "machine"};
 const char* const HostileTableKinds[] = {
     "null-names", "garbage-names", "unreadable-name-entry", "unreadable-names-page", "unreadable-object",
@@ -507,6 +508,16 @@ const std::vector<OptionRow> Rows = {
      "start the game thread first and load the plug-ins after N frames,\n"
      "so their hooks go in while frames run (use --frame-sleep-ms 0)",
      [](auto& o, auto& v) { return ParseWhole(v, 0, LastFrame, o.lifetime.loadAfterFrames); }},
+    {Lifetime, "--asi-load-from", "main|proxy-dllmain|game-thread",
+     "who loads the plug-ins: the main thread (default); a proxy DLL's DllMain,\n"
+     "under the loader lock; or the game thread, inside its per-frame GetTickCount\n"
+     "call (frame 0, or the frame of --load-asi-after-frames)",
+     [](auto& o, auto& v) {
+         const int place = IndexOfName(v, AsiLoadPlaces);
+         if (place < 0) return false;
+         o.lifetime.loadFrom = static_cast<AsiLoadFrom>(place);
+         return true;
+     }},
     {Lifetime, "--unload-asi-when", "TEXT",
      "FreeLibrary every plug-in once its log holds TEXT, report whether it\n"
      "stays mapped, then raise one exception the stand-in handles itself",

@@ -87,6 +87,7 @@ TEST_CASE("stand-in options: a bad or missing value is an error that names the o
         {{L"--dt", L"nan"}, "bad value 'nan' for --dt (see --help)"},
         {{L"--slider", L"inf"}, "bad value 'inf' for --slider (see --help)"},
         {{L"--curve", L"square"}, "bad value 'square' for --curve (see --help)"},
+        {{L"--asi-load-from", L"dllmain"}, "bad value 'dllmain' for --asi-load-from (see --help)"},
         {{L"--aim-view", L"1:0:70:0:splat"}, "bad value '1:0:70:0:splat' for --aim-view (see --help)"},
         {{L"--frames", L"10", L"--frames"}, "option --frames needs a value (see --help)"},
         {{L"--no-such-option"}, "unknown option --no-such-option (see --help)"},

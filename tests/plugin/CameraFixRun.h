@@ -57,6 +57,55 @@ inline void RunGame(GameRun& run, std::vector<std::wstring> args, DWORD expected
     CHECK(run.process.exitCode == expectedExit);
 }
 
+constexpr double LiveSeconds = 0.05;  // the camera counts as live this long after its update
+
+// The hooked yaw: the whole units added to the stock result in single precision.
+inline void CheckYawAdded(const Results& r, size_t frame, double whole) {
+    CHECK_MESSAGE(YawAddedIs(r, frame, whole), "added " << r.At(frame, "tweak_yaw_out") << " - "
+                                                << r.At(frame, "tweak_yaw_stock") << ", expected " << whole);
+}
+
+// First frame played with all eleven rows hooked (the plug-in installs on its own thread).
+inline size_t FirstHookedFrame(const Results& r) {
+    for (size_t i = 0; i < r.frames.size(); ++i) {
+        if (r.At(i, "stock_rows") == 0) return i;
+    }
+    return r.frames.size();
+}
+
+// Frames from the first one with all eleven rows hooked: whether each frame's X counts were taken (aTurn
+// left as it was), and the yaw each frame must add for them, checked against the hook's output.
+struct TakenFrames {
+    int mouseFrames = 0;
+    int takenFrames = 0;
+    int liveFrames = 0;  // mouse frames that surely came while the camera was live: each must be taken
+};
+
+// The raw yaw of a camera that updates every frame. When the events are the mouse's, a frame that ended
+// less than 0.05 s after the frame before the last surely had them while the camera was live, so they
+// must be taken; a later one may leave them on the stock path (a loaded machine held the game thread).
+inline TakenFrames CheckRawYaw(const Results& r, size_t first, double unitsPerCount, bool mouseEvents = true) {
+    TakenFrames seen;
+    const FrameTiming time{r.frames};
+    YawTracker yaw(unitsPerCount);
+    for (size_t i = first; i < r.frames.size(); ++i) {
+        CAPTURE(i);
+        const int counts = static_cast<int>(r.At(i, "counts_x"));
+        const bool taken = counts != 0 && r.At(i, "aturn_events") == 0.0;
+        const bool live = i >= 2 && time.End(i) - time.End(i - 2) < 1000.0 * LiveSeconds;
+        seen.mouseFrames += counts != 0 ? 1 : 0;
+        seen.takenFrames += taken ? 1 : 0;
+        if (mouseEvents && counts != 0 && live) {
+            ++seen.liveFrames;
+            CHECK(taken);
+        }
+        yaw.Update(r, i, taken ? counts : 0, i > first ? RebaseBetween(time, i - 1, i) : Rebase::No);
+    }
+    MESSAGE(seen.takenFrames << " of " << seen.mouseFrames << " mouse frames taken, " << seen.liveFrames
+                             << " surely while the camera was live");
+    return seen;
+}
+
 inline std::string MouseScript(const std::vector<std::pair<int, int>>& frames) {
     std::string text;
     for (const auto& f : frames) text += std::to_string(f.first) + "," + std::to_string(f.second) + "\r\n";

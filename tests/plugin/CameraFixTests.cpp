@@ -15,23 +15,8 @@ namespace {
 
 constexpr double CombatYawPerFrame = 2400.0 / 60.0;  // the stand-in's combat rotation at dt 1/60
 constexpr double ChaseFlagFollowOff = 0x1000000;
-constexpr double LiveSeconds = 0.05;  // the camera counts as live this long after its update
 
 uint32_t Flags(const Results& r, size_t frame) { return static_cast<uint32_t>(r.At(frame, "chase_flags")); }
-
-// The hooked yaw: the whole units added to the stock result in single precision.
-void CheckYawAdded(const Results& r, size_t frame, double whole) {
-    CHECK_MESSAGE(YawAddedIs(r, frame, whole), "added " << r.At(frame, "tweak_yaw_out") << " - "
-                                                << r.At(frame, "tweak_yaw_stock") << ", expected " << whole);
-}
-
-// First frame played with all eleven rows hooked (the plug-in installs on its own thread).
-size_t FirstHookedFrame(const Results& r) {
-    for (size_t i = 0; i < r.frames.size(); ++i) {
-        if (r.At(i, "stock_rows") == 0) return i;
-    }
-    return r.frames.size();
-}
 
 }  // namespace
 
@@ -351,39 +336,6 @@ TEST_CASE("stand-in: an installer that gets the page protections wrong crashes t
 }
 
 namespace {
-
-// Frames from the first one with all eleven rows hooked: whether each frame's X counts were taken (aTurn
-// left as it was), and the yaw each frame must add for them, checked against the hook's output.
-struct TakenFrames {
-    int mouseFrames = 0;
-    int takenFrames = 0;
-    int liveFrames = 0;  // mouse frames that surely came while the camera was live: each must be taken
-};
-
-// The raw yaw of a camera that updates every frame. When the events are the mouse's, a frame that ended
-// less than 0.05 s after the frame before the last surely had them while the camera was live, so they
-// must be taken; a later one may leave them on the stock path (a loaded machine held the game thread).
-TakenFrames CheckRawYaw(const Results& r, size_t first, double unitsPerCount, bool mouseEvents = true) {
-    TakenFrames seen;
-    const FrameTiming time{r.frames};
-    YawTracker yaw(unitsPerCount);
-    for (size_t i = first; i < r.frames.size(); ++i) {
-        CAPTURE(i);
-        const int counts = static_cast<int>(r.At(i, "counts_x"));
-        const bool taken = counts != 0 && r.At(i, "aturn_events") == 0.0;
-        const bool live = i >= 2 && time.End(i) - time.End(i - 2) < 1000.0 * LiveSeconds;
-        seen.mouseFrames += counts != 0 ? 1 : 0;
-        seen.takenFrames += taken ? 1 : 0;
-        if (mouseEvents && counts != 0 && live) {
-            ++seen.liveFrames;
-            CHECK(taken);
-        }
-        yaw.Update(r, i, taken ? counts : 0, i > first ? RebaseBetween(time, i - 1, i) : Rebase::No);
-    }
-    MESSAGE(seen.takenFrames << " of " << seen.mouseFrames << " mouse frames taken, " << seen.liveFrames
-                             << " surely while the camera was live");
-    return seen;
-}
 
 // Runs the plug-in with its hooks in place before the first frame: the game waits for them.
 // Returns the first frame with all eleven rows hooked.
