@@ -92,7 +92,8 @@ inline TakenFrames CheckRawYaw(const Results& r, size_t first, double unitsPerCo
         CAPTURE(i);
         const int counts = static_cast<int>(r.At(i, "counts_x"));
         const bool taken = counts != 0 && r.At(i, "aturn_events") == 0.0;
-        const bool live = i >= 2 && time.End(i) - time.End(i - 2) < 1000.0 * LiveSeconds;
+        // The hook must have seen the camera in the frame before: not yet in the first hooked frame.
+        const bool live = i > first && i >= 2 && time.End(i) - time.End(i - 2) < 1000.0 * LiveSeconds;
         seen.mouseFrames += counts != 0 ? 1 : 0;
         seen.takenFrames += taken ? 1 : 0;
         if (mouseEvents && counts != 0 && live) {
