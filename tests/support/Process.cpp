@@ -64,9 +64,11 @@ ProcessResult RunProcess(const std::wstring& exe, const std::vector<std::wstring
     PROCESS_INFORMATION info{};
     BOOL created = CreateProcessW(exe.c_str(), mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                   workDir.empty() ? nullptr : workDir.c_str(), &startup, &info);
+    const DWORD createError = created ? 0 : GetLastError();
     CloseHandle(writeEnd);
     if (!created) {
         CloseHandle(readEnd);
+        result.output = "CreateProcessW failed: error " + std::to_string(createError);
         return result;
     }
     result.started = true;
