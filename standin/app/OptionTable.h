@@ -9,7 +9,7 @@
 struct StandinOptions;
 
 struct OptionRow {
-    const char* section;  // --help heading the row is listed under; rows of one section stay together
+    const char* section;  // --help heading the row is listed under (HelpSections below)
     const char* name;     // "--frames"
     const char* value;    // the value's grammar as --help shows it ("N", "A:B"); nullptr for a flag
     const char* help;     // what it does; '\n' starts a continuation line
