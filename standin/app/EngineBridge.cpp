@@ -3,10 +3,9 @@
 #include <cstdio>
 
 #include "CallChecks.h"
-#include "AimScenario.h"
 #include "HostImage.h"
-#include "PluginLogWait.h"
 #include "StandinLog.h"
+#include "scenarios/Scenario.h"
 
 namespace {
 
@@ -35,19 +34,6 @@ const NamedDamage DamageByName[] = {
 };
 
 standin::FrameInput FrameTemplate;  // settings every frame shares; written before the game thread starts
-standin::FrameExtras ExtrasTemplate;           // the same for the camera-fix scenario options
-std::vector<std::vector<float>> DeltasX, DeltasY;  // raw deltas per frame; read-only once frames run
-
-standin::CurveShape ShapeByName(const std::string& name) {
-    if (name == "turning") return standin::CurveShape::TurningPoint;
-    if (name == "flat") return standin::CurveShape::Flat;
-    if (name == "falling") return standin::CurveShape::Falling;
-    if (name == "nan-band") return standin::CurveShape::NanBand;
-    if (name == "inf-band") return standin::CurveShape::InfiniteBand;
-    if (name == "noise") return standin::CurveShape::Noise;
-    if (name == "unwritten-band") return standin::CurveShape::UnwrittenBand;
-    return standin::CurveShape::Monotonic;
-}
 
 bool Refuse(std::string& error, const char* what, unsigned long value) {
     char text[200];
@@ -91,25 +77,9 @@ bool ApplyBreakage(const StandinOptions& options, std::string& error) {
     return true;
 }
 
-void KeepCameraFixSettings(const CameraFixOptions& options) {
-    ExtrasTemplate.inputScript = options.inputScript;
-    ExtrasTemplate.keepFlags = options.presetFlags;
-    for (const RawDelta& raw : options.deltas) {
-        std::vector<std::vector<float>>& table = raw.y ? DeltasY : DeltasX;
-        if (table.size() <= static_cast<size_t>(raw.frame)) table.resize(static_cast<size_t>(raw.frame) + 1);
-        table[static_cast<size_t>(raw.frame)].push_back(raw.delta);
-    }
-    if (options.presetFlags) {
-        standin::PresetCameraFlags(0, static_cast<uint32_t>(options.presetChaseFlags),
-                                   static_cast<uint32_t>(options.presetSettingsFlags));
-    }
-}
-
 void KeepFrameSettings(const StandinOptions& options) {
     FrameTemplate.mouseReports = options.mouseReports;
-    FrameTemplate.mouseKeys = static_cast<standin::MouseKeys>(options.strict.mouseKeys);
-    FrameTemplate.chaseWhileAiming = options.strict.aimWithCamera;
-    FrameTemplate.aimer = options.aimVariant;
+    FrameTemplate.aimer = options.aimVariant;  // the aimer whose values the results report
     FrameTemplate.stickX = static_cast<float>(options.stickX);
     FrameTemplate.stickY = static_cast<float>(options.stickY);
     for (const std::string& name : options.automatic) {
@@ -127,24 +97,22 @@ void KeepFrameSettings(const StandinOptions& options) {
 
 bool PrepareHostImage(const StandinOptions& options, std::string& error) {
     standin::ImageOptions image;
-    image.curve = ShapeByName(options.curveShape);
-    image.farAimNames = options.aimNameFar;
-    image.wideAimNames = options.wideAimNames;
     image.sensitivitySlider = static_cast<float>(options.slider);
     image.inputBools = static_cast<uint32_t>(options.inputBools);
-    image.mouseNameNumber = options.strict.mouseNameNumber;
-    image.extraChaseCameras = options.strict.extraCameras;
-    ApplyAimImageOptions(options.aim, image);
+    for (const Scenario* scenario : Scenarios()) {
+        if (scenario->shapeImage) scenario->shapeImage(options, image);
+    }
     if (!standin::BuildReferenceImage(image)) {
         error = standin::LastImageError();
         if (error.empty()) error = "BuildReferenceImage failed";
         return false;
     }
     KeepFrameSettings(options);
-    KeepCameraFixSettings(options.cameraFix);
-    ApplyCurveRunOptions(options.curve, PluginLogPath(options));
-    ApplyAimSetup(options.aim);
-    return ApplyBreakage(options, error);
+    if (!ApplyBreakage(options, error)) return false;
+    for (const Scenario* scenario : Scenarios()) {
+        if (scenario->setUp && !scenario->setUp(options, error)) return false;
+    }
+    return true;
 }
 
 void CreateDirectInputMouse() { standin::SetDirectInputMouse(true); }
@@ -154,29 +122,10 @@ void RunEngineFrame(const FramePlan& plan) {
     input.mouseX = plan.counts.x;
     input.mouseY = plan.counts.y;
     input.dt = static_cast<float>(plan.dt);
-    input.aiming = plan.aim;
-    input.aimer = plan.aimVariant;
-    input.aimBothPaths = plan.aim;
-    input.takedown = plan.takedown ? standin::Takedown::Direct : standin::Takedown::None;
-    input.chaseCamera = !plan.noCamera;
-    input.obstructionNull = plan.obstructionNull;
-    standin::FrameExtras extras = ExtrasTemplate;
-    const size_t frame = static_cast<size_t>(plan.frame);
-    if (frame < DeltasX.size() && !DeltasX[frame].empty()) {
-        extras.deltasX = DeltasX[frame].data();
-        extras.deltaXCount = static_cast<int>(DeltasX[frame].size());
+    for (const Scenario* scenario : Scenarios()) {
+        if (scenario->enterFrame) scenario->enterFrame(plan, input);
     }
-    if (frame < DeltasY.size() && !DeltasY[frame].empty()) {
-        extras.deltasY = DeltasY[frame].data();
-        extras.deltaYCount = static_cast<int>(DeltasY[frame].size());
-    }
-    input.extras = &extras;
-    input.camera = plan.extraCamera >= 0 ? plan.extraCamera : plan.curve.camera;
-    input.curveSetsChaseBits = plan.curve.stockSetsBits;
-    BeginCurveFrame(plan.curve);
-    ApplyAimFrame(plan, input);
     standin::EngineFrame(input);
-    EndCurveFrame(plan.curve);
 }
 
 CameraValues ReadCameraValues() {
@@ -203,8 +152,6 @@ EngineCounts ReadEngineCounts() {
     counts.foreignForwarder = standin::ForeignForwarderCalls();
     return counts;
 }
-
-standin::FrameProbe ReadFrameProbe() { return standin::Probe; }
 
 unsigned ConventionFaultCount() { return standin::ConventionFaultCount(); }
 

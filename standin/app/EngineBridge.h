@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "FrameProbe.h"
-#include "CurveOptions.h"
 #include "MouseScript.h"
 #include "Options.h"
 
@@ -25,40 +23,31 @@ struct EngineCounts {
     unsigned long curvePosition = 0;    // stock curve position computations
     unsigned long aimerUpdates = 0;     // aimer "Update" runs
     unsigned long foreignForwarder = 0; // calls through another plug-in's forwarders
-    bool curveTiming = false;           // --curve-timing: the results carry timings
 };
 
+// One frame as the game loop and the scenarios plan it (Scenario::planFrame); the scenarios keep what
+// only they need themselves.
 struct FramePlan {
+    long long frame = 0;         // 0-based frame number
     MouseCounts counts;          // the frame's mouse counts
-    double dt = 0.0;             // the engine's fixed frame time
-    bool aim = false;            // run the aimer's Update this frame
-    bool takedown = false;       // run it from the takedown movement type instead
+    double dt = 0.0;             // the engine's frame time (the strictness scenario may vary it)
+    bool aim = false;            // the aimer's Update runs this frame (aiming scenario)
+    bool takedown = false;       // run from the takedown movement type instead
     int aimVariant = 0;          // 0 first aimer class, 1 second
-    long long frame = 0;         // 0-based frame number (selects the frame's raw deltas)
-    bool noCamera = false;       // run the input events but not the chase camera's update
-    bool obstructionNull = false;  // the stock obstruction function returns null this frame
-    int extraCamera = -1;        // an extra chase camera (2, 3, ...) updates this frame instead
-    CurveFrame curve;            // the curve step's camera and settings in this frame
-    // Aiming scenario of the frame (AimScenario.cpp):
-    int aimPath = 3;             // 1 event, 2 script call, 3 both
-    int aimTarget = 0;           // standin::AimTarget
-    int takedownCaller = 1;      // standin::Takedown used in takedown frames
-    bool aimNullLocals = false;
-    double aimDt = -1.0;         // frame time in Locals; < 0: dt
+    double msSinceFirstFrame = 0.0;  // after the engine frame: performance-counter time since the first frame
 };
 
-// Builds the reference image and applies every breakage option; the frame-independent settings
-// (reports per frame, stick, automatic behaviour) are kept for every frame. On failure error says why.
+// Builds the reference image, shaped by every scenario, and applies every breakage option; the
+// frame-independent settings (reports per frame, stick, automatic behaviour) are kept for every frame.
+// Then each scenario sets itself up. On failure error says why.
 bool PrepareHostImage(const StandinOptions& options, std::string& error);
 // Makes the engine's DirectInput mouse device pointer non-null, as the engine's client does once it
 // has created the device.
 void CreateDirectInputMouse();
-// One engine frame on the calling (game) thread.
+// One engine frame on the calling (game) thread, with each scenario's part of the frame's input.
 void RunEngineFrame(const FramePlan& plan);
 CameraValues ReadCameraValues();
 EngineCounts ReadEngineCounts();
-// What the last frame did inside the camera update (FrameProbe.h).
-standin::FrameProbe ReadFrameProbe();
 // Calls that broke the calling convention so far, and a text per stored fault (CallChecks.h).
 unsigned ConventionFaultCount();
 std::vector<std::string> ConventionFaultLines();

@@ -4,9 +4,9 @@
 
 #include <atomic>
 
-#include "LatePreHooks.h"
 #include "PluginLogWait.h"
 #include "StandinLog.h"
+#include "scenarios/Scenario.h"
 
 namespace {
 GamePlan Plan;                            // copied before the thread starts, read only by it afterwards
@@ -16,13 +16,6 @@ std::atomic<bool> Finished{false};        // game thread -> main thread
 HANDLE FinishedEvent = nullptr;           // set by the game thread after its last frame
 std::atomic<long long> FramesDone{0};     // game thread -> any thread
 std::atomic<unsigned long> ThreadId{0};   // the game thread's id, set before its first frame
-
-bool InRanges(const std::vector<FrameRange>& ranges, long long frame) {
-    for (const FrameRange& range : ranges) {
-        if (frame >= range.first && frame <= range.last) return true;
-    }
-    return false;
-}
 
 // --frames-after-log: the first frame waits until the plug-in has written the line (at most
 // PluginLogWaitLimitMs, then it says so and starts).
@@ -45,49 +38,40 @@ void WaitForPluginLogLine() {
 
 DWORD WINAPI GameThreadMain(void*) {
     ThreadId.store(GetCurrentThreadId());
+    const std::vector<const Scenario*>& scenarios = Scenarios();
     while (ElapsedMs() < Plan.startAtMs && !StopRequested.load()) Sleep(5);
     WaitForPluginLogLine();
-    if (!WaitForPluginHooks(Plan.curve.waitForHooksMs)) Step("game: no plug-in hooks seen, starting anyway");
+    for (const Scenario* scenario : scenarios) {
+        if (scenario->beforeFirstFrame) scenario->beforeFirstFrame(Plan.options);
+    }
     Step("game: first frame (dt %.6f s, %lld frames)", Plan.dt, Plan.frames);
     LARGE_INTEGER frequency, start, now;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     for (long long frame = 0; (Plan.frames < 0 || frame < Plan.frames) && !StopRequested.load(); ++frame) {
-        if (frame == Plan.strict.latePreHooksFrame) ApplyLatePreHooksNow();
-        for (const FramePause& pause : Plan.cameraFix.pauses) {
-            if (pause.frame == frame) Sleep(static_cast<DWORD>(pause.ms));
-        }
         FramePlan step;
         step.frame = frame;
-        step.noCamera = NoCameraFrame(Plan.cameraFix, frame);
         step.counts = CountsForFrame(Plan.script, Plan.constant, Plan.constantCounts, frame);
-        step.dt = StrictFrameDt(Plan.strict, Plan.dt, frame);
-        step.obstructionNull = InStrictRanges(Plan.strict.obstructionNull, frame);
-        step.extraCamera = StrictExtraCamera(Plan.strict, frame);
-        step.takedown = InRanges(Plan.takedownRanges, frame);
-        step.aim = step.takedown || InRanges(Plan.aimRanges, frame);
-        step.aimVariant = Plan.aimVariant;
-        step.curve = CurveFramePlan(Plan.curve, frame);
-        PrepareAimFrame(Plan.aim, frame, step);
+        step.dt = Plan.dt;
+        for (const Scenario* scenario : scenarios) {
+            if (scenario->planFrame) scenario->planFrame(Plan.options, step);
+        }
         // The game reads the tick count in every frame through its kernel32 import: a loader that hooks
         // that import loads the plug-ins right here, mid-frame (--asi-load-from game-thread).
         GetTickCount();
         RunEngineFrame(step);
+        QueryPerformanceCounter(&now);
+        step.msSinceFirstFrame =
+            static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+        for (const Scenario* scenario : scenarios) {
+            if (scenario->leaveFrame) scenario->leaveFrame(Plan.options, step);
+        }
 
         FrameRecord record;
         record.frame = frame;
         record.counts = step.counts;
-        record.dt = step.dt;
         record.aim = step.aim;
         record.camera = ReadCameraValues();
-        record.probe = ReadFrameProbe();
-        QueryPerformanceCounter(&now);
-        if (Plan.cameraFix.frameTimes) {
-            record.timeMs =
-                static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-        }
-        record.curve = ReadCurveStep(!step.aim, Plan.curve.timing);
-        record.aimRun = TakeAimRunValues();
         Records.push_back(record);
         FramesDone.store(frame + 1);
         // A broken calling convention would have crashed the game: the run ends here.

@@ -1,5 +1,6 @@
 // The game thread: paces frames with Sleep, feeds each frame's mouse counts to the engine with the
-// fixed frame time, and records the camera after every frame.
+// frame time, lets every scenario plan, enter and leave each frame (scenarios/Scenario.h), and
+// records the camera after every frame.
 #pragma once
 #include <string>
 #include <vector>
@@ -13,11 +14,6 @@ struct FrameRecord {
     MouseCounts counts;        // counts fed in this frame
     bool aim = false;          // the aimer ran in this frame
     CameraValues camera;       // camera values after the frame
-    standin::FrameProbe probe; // inside the camera update (appended results columns)
-    double timeMs = 0.0;       // performance-counter time after the frame, ms since the first frame
-    CurveStepValues curve;     // the frame's curve step
-    AimRunValues aimRun;       // the aimer around the hook in this frame (path 0: no aim frame)
-    double dt = 0.0;           // the frame time the engine was given
 };
 
 struct GamePlan {
@@ -30,13 +26,7 @@ struct GamePlan {
     int startAtMs = 0;                // first frame not before this process time
     std::string framesAfterLog;       // non-empty: first frame not before the plug-in's log holds this
     std::wstring logPath;             // that log
-    std::vector<FrameRange> aimRanges;
-    std::vector<FrameRange> takedownRanges;
-    int aimVariant = 0;
-    CameraFixOptions cameraFix;       // no-camera frames and pauses
-    CurveRunOptions curve;            // cameras, settings and stock flag bits per frame
-    AimScenarioOptions aim;
-    StrictOptions strict;             // varying frame times, null obstruction results
+    StandinOptions options;           // what the scenarios play, frame by frame
 };
 
 bool StartGameThread(const GamePlan& plan);

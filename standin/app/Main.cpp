@@ -13,12 +13,10 @@
 
 #include "AsiLoader.h"
 #include "CursorPatch.h"
-#include "DumpSceneSetup.h"
 #include "EngineBridge.h"
 #include "GameLoop.h"
 #include "GameWindow.h"
 #include "KeyInput.h"
-#include "LatePreHooks.h"
 #include "MouseScript.h"
 #include "Options.h"
 #include "PluginLoadPlace.h"
@@ -26,6 +24,7 @@
 #include "PluginLogWait.h"
 #include "Results.h"
 #include "StandinLog.h"
+#include "scenarios/Scenario.h"
 
 namespace {
 
@@ -35,7 +34,6 @@ constexpr int ExitNoImage = 3;
 constexpr int ExitNoResults = 4;
 constexpr int ExitConventionFault = 5;    // a call through a slot or call site broke the calling convention
 constexpr int ExitNoWindow = 6;             // the game window could not be created
-constexpr int SecondPatchAfterMs = 300;     // gap between the two GetCursorPos patches
 constexpr int WindowOnlyDefaultMs = 5000;   // lifetime of a --window-only process without --run-ms
 constexpr int FocusThiefMarginMs = 10000;   // the focus window's own limit beyond its planned end
 constexpr int FocusThiefStartLimitMs = 60000;  // how long the other window may take to appear
@@ -44,14 +42,6 @@ constexpr const wchar_t* D3d9ModuleName = L"d3d9.dll";  // the stand-in's own, l
 // The start of the plug-in's log line for a changed GetCursorPos (--patches-after-log).
 constexpr const char* CursorPatchReport = "milestone: User32!GetCursorPos patched";
 constexpr const wchar_t* FocusWindowTitle = L"Orvane Stand-in \u2013 other program";
-
-enum class EventKind { LoadClr, LoadD3d9, CreateWindow, PatchCursor, DirectInputMouse, KeyDown, KeyUp, FocusAway };
-
-struct TimedEvent {
-    int atMs;          // process time at which it fires
-    EventKind kind;
-    int argument;      // patch number, virtual key or duration, by kind
-};
 
 struct RunState {
     HWND window = nullptr;          // the game window once created
@@ -62,24 +52,13 @@ struct RunState {
     int logCheckedAtMs = -1;        // when the plug-in's log was last read for that line
 };
 
+// Every scenario's start-up events (the timeline's, the keys'), in time order.
 std::vector<TimedEvent> BuildTimeline(const StandinOptions& options) {
     std::vector<TimedEvent> events;
-    auto add = [&](int atMs, EventKind kind, int argument) {
-        if (atMs != NeverMs) events.push_back(TimedEvent{atMs, kind, argument});
-    };
-    add(options.clrDelayMs, EventKind::LoadClr, 0);
-    add(options.d3d9DelayMs, EventKind::LoadD3d9, 0);
-    add(options.windowDelayMs, EventKind::CreateWindow, 0);
-    for (int patch = 1; patch <= options.cursorPatchCount; ++patch) {
-        add(options.cursorPatchDelayMs + (patch - 1) * SecondPatchAfterMs, EventKind::PatchCursor, patch);
+    for (const Scenario* scenario : Scenarios()) {
+        if (scenario->addEvents) scenario->addEvents(options, events);
     }
-    add(options.directInputDelayMs, EventKind::DirectInputMouse, 0);
-    for (const KeyPress& key : options.keys) {
-        add(key.atMs, EventKind::KeyDown, static_cast<int>(key.virtualKey));
-        add(key.atMs + key.holdMs, EventKind::KeyUp, static_cast<int>(key.virtualKey));
-    }
-    for (const FocusAway& away : options.focusAways) add(away.atMs, EventKind::FocusAway, away.durationMs);
-    // Stable: events of the same time keep the order above (CLR before d3d9, down before up).
+    // Stable: events of the same time keep the order they were added in (CLR before d3d9, down before up).
     std::stable_sort(events.begin(), events.end(),
                      [](const TimedEvent& a, const TimedEvent& b) { return a.atMs < b.atMs; });
     return events;
@@ -276,13 +255,7 @@ GamePlan MakeGamePlan(const StandinOptions& options, const std::vector<MouseCoun
         plan.logPath = PluginLogPath(options);
         plan.framesAfterLog = options.framesAfterLog;
     }
-    plan.aimRanges = options.aimRanges;
-    plan.takedownRanges = options.takedownRanges;
-    plan.aimVariant = options.aimVariant;
-    plan.cameraFix = options.cameraFix;
-    plan.curve = options.curve;
-    plan.aim = options.aim;
-    plan.strict = options.strict;
+    plan.options = options;
     return plan;
 }
 
@@ -306,13 +279,14 @@ int Run(int argc, wchar_t** argv) {
         Fail("%s: %s", Utf8(options.mouseFile).c_str(), error.c_str());
         return ExitBadCommandLine;
     }
-    if (!LoadRawDeltas(options.cameraFix, error)) {
-        Fail("--mouse-deltas: %s", error.c_str());
-        return ExitBadCommandLine;
+    for (const Scenario* scenario : Scenarios()) {
+        if (scenario->load && !scenario->load(options, error)) {
+            Fail("%s", error.c_str());
+            return ExitBadCommandLine;
+        }
     }
-    ConfigureLatePreHooks(options.cameraFix, options.strict.latePreHooksFrame >= 0);
     Step("memory: %u MB of address space free before the image is built", FreeAddressSpaceMb());
-    if (!PrepareHostImage(options, error) || !InstallDumpScene(options, error)) {
+    if (!PrepareHostImage(options, error)) {
         Fail("host image: %s", error.c_str());
         return ExitNoImage;
     }
@@ -367,9 +341,7 @@ int Run(int argc, wchar_t** argv) {
     }
     bool written = true;
     if (!options.resultsFile.empty()) {
-        EngineCounts counts = ReadEngineCounts();
-        counts.curveTiming = options.curve.timing;
-        written = WriteResults(options.resultsFile, GameRecords(), ReadCameraValues(), counts);
+        written = WriteResults(options.resultsFile, options, ReadCameraValues(), ReadEngineCounts());
     }
     Step("exit: %u frames", static_cast<unsigned>(GameRecords().size()));
     if (!written) return ExitNoResults;

@@ -23,7 +23,7 @@ bool ParseCount(const std::string& text, int& value) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::wstring& path, std::string& text) {
+bool ReadFileText(const std::wstring& path, std::string& text) {
     // Shared for writing too: the plug-in's log is read while the plug-in keeps it open.
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -37,7 +37,7 @@ bool ReadWholeFile(const std::wstring& path, std::string& text) {
 
 bool LoadMouseScript(const std::wstring& path, std::vector<MouseCounts>& frames, std::string& error) {
     std::string text;
-    if (!ReadWholeFile(path, text)) {
+    if (!ReadFileText(path, text)) {
         error = "cannot read the mouse script";
         return false;
     }

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cwchar>
 
-#include "Options.h"
 
 namespace {
 
@@ -86,4 +85,43 @@ std::string Narrow(const std::wstring& text) {
     std::string out;
     for (wchar_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     return out;
+}
+
+bool InFrameRanges(const std::vector<FrameRange>& ranges, long long frame) {
+    for (const FrameRange& range : ranges) {
+        if (frame >= range.first && frame <= range.last) return true;
+    }
+    return false;
+}
+
+bool ParseSwitch(const std::wstring& text, bool& value) {
+    int number = 0;
+    if (!ParseWhole(text, 0, 1, number)) return false;
+    value = number == 1;
+    return true;
+}
+
+bool ParseLogText(const std::wstring& text, std::string& value) {
+    value = Narrow(text);
+    return !value.empty();
+}
+
+bool ParseRealPair(const std::wstring& text, wchar_t separator, double limit, double& x, double& y) {
+    std::vector<std::wstring> f;
+    return SplitExactly(text, separator, 2, f) && ParseReal(f[0], x) && ParseReal(f[1], y) && std::fabs(x) <= limit &&
+           std::fabs(y) <= limit;
+}
+
+bool AddRange(const std::wstring& text, std::vector<FrameRange>& ranges) {
+    FrameRange range;
+    if (!ParseFrameRange(text, range)) return false;
+    ranges.push_back(range);
+    return true;
+}
+
+bool AddWord(const std::wstring& text, std::vector<unsigned long>& list) {
+    unsigned long value = 0;
+    if (!ParseWhole(text, 0, Word, value)) return false;
+    list.push_back(value);
+    return true;
 }

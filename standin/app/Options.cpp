@@ -1,6 +1,8 @@
 #include "Options.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "OptionTable.h"
 #include "OptionValues.h"
@@ -37,14 +39,20 @@ void AppendRow(std::string& text, const OptionRow& row) {
 }  // namespace
 
 std::string UsageText() {
-    std::string text = UsageIntro;
-    const char* section = nullptr;
+    // The known headings in their order, then any other heading in the order its first row comes.
+    std::vector<std::string> sections(std::begin(HelpSections), std::end(HelpSections));
     for (const OptionRow& row : OptionTable()) {
-        if (section == nullptr || std::string(section) != row.section) {
-            section = row.section;
-            text += std::string("\n") + section + ":\n";
+        if (std::find(sections.begin(), sections.end(), row.section) == sections.end()) sections.push_back(row.section);
+    }
+    std::string text = UsageIntro;
+    for (const std::string& section : sections) {
+        bool headed = false;
+        for (const OptionRow& row : OptionTable()) {
+            if (section != row.section) continue;
+            if (!headed) text += "\n" + section + ":\n";
+            headed = true;
+            AppendRow(text, row);
         }
-        AppendRow(text, row);
     }
     return text + ExitCodes;
 }

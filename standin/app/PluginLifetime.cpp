@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "OptionValues.h"
+#include "Options.h"
 #include "PluginLogWait.h"
 #include "StandinLog.h"
+#include "scenarios/Scenario.h"
 
 namespace {
 
@@ -48,7 +51,37 @@ void UnloadAll() {
     Step("unload: the stand-in's own exception after the unload was handled %ld time(s)", OwnExceptionsHandled);
 }
 
+const char* const AsiLoadPlaces[] = {"main", "proxy-dllmain", "game-thread"};  // AsiLoadFrom, in order
+
+const std::vector<OptionRow> Rows = {
+    {LifetimeSection, "--load-asi-after-frames", "N",
+     "start the game thread first and load the plug-ins after N frames,\n"
+     "so their hooks go in while frames run (use --frame-sleep-ms 0)",
+     [](auto& o, auto& v) { return ParseWhole(v, 0, LastFrame, o.lifetime.loadAfterFrames); }},
+    {LifetimeSection, "--asi-load-from", "main|proxy-dllmain|game-thread",
+     "who loads the plug-ins: the main thread (default); a proxy DLL's DllMain,\n"
+     "under the loader lock; or the game thread, inside its per-frame GetTickCount\n"
+     "call (frame 0, or the frame of --load-asi-after-frames)",
+     [](auto& o, auto& v) {
+         const int place = IndexOfName(v, AsiLoadPlaces);
+         if (place < 0) return false;
+         o.lifetime.loadFrom = static_cast<AsiLoadFrom>(place);
+         return true;
+     }},
+    {LifetimeSection, "--unload-asi-when", "TEXT",
+     "FreeLibrary every plug-in once its log holds TEXT, report whether it\n"
+     "stays mapped, then raise one exception the stand-in handles itself",
+     [](auto& o, auto& v) { return ParseLogText(v, o.lifetime.unloadWhenLog); }},
+    {LifetimeSection, "--frames-after-unload", "N", "the run ends no sooner than N frames after that unload (default 120)",
+     [](auto& o, auto& v) { return ParseWhole(v, 0, LastFrame, o.lifetime.framesAfterUnload); }},
+};
+
 }  // namespace
+
+const Scenario LifetimeScenario = {
+    .name = "lifetime",
+    .options = &Rows,
+};
 
 void RememberLoadedPlugin(const std::wstring& path, void* module) {
     Loaded.push_back(LoadedPlugin{path, static_cast<HMODULE>(module)});

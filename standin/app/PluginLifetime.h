@@ -1,9 +1,12 @@
 // When the plug-ins come and go: loaded while the game thread already runs frames at full rate (their
 // hooks then go in during frames), and unloaded by the loader once a plug-in's log shows a line, with the
-// game playing on afterwards. Their options are rows of the option table (OptionTable.cpp).
+// game playing on afterwards. A scenario of its own (scenarios/Scenario.h): its rows are here; Main.cpp
+// does the loading and asks PluginUnloadSettled between its other work.
 #pragma once
 #include <string>
 #include <vector>
+
+struct Scenario;
 
 // Where the loader loads the plug-ins (--asi-load-from); PluginLoadPlace.h does it.
 enum class AsiLoadFrom {
@@ -19,6 +22,7 @@ struct PluginLifetimeOptions {
     int framesAfterUnload = 120;  // --frames-after-unload N: frames the game plays after the unload at least
 };
 
+extern const Scenario LifetimeScenario;
 
 // The plug-ins the stand-in loaded, in load order (LoadAsi records them).
 void RememberLoadedPlugin(const std::wstring& path, void* module);

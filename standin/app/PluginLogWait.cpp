@@ -15,5 +15,5 @@ std::wstring PluginLogPath(const StandinOptions& options) {
 
 bool PluginLogHolds(const std::wstring& path, const std::string& text) {
     std::string log;
-    return ReadWholeFile(path, log) && log.find(text) != std::string::npos;
+    return ReadFileText(path, log) && log.find(text) != std::string::npos;
 }

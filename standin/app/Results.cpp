@@ -2,151 +2,62 @@
 
 #include <windows.h>
 
-#include <cstdarg>
-#include <cstdio>
-
-#include "HostImage.h"
+#include "GameLoop.h"
 #include "StandinLog.h"
 #include "ToneRecorder.h"
+#include "scenarios/Scenario.h"
 
 namespace {
 
-// Never cuts: a frame line holds every column, and a cut line would lose whole columns.
-void AppendFormatted(std::string& out, const char* format, va_list args) {
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    if (length > 0) {
-        const size_t at = out.size();
-        out.resize(at + static_cast<size_t>(length) + 1);
-        std::vsnprintf(&out[at], static_cast<size_t>(length) + 1, format, again);
-        out.resize(at + static_cast<size_t>(length));
+// The game loop's own columns: the frame, its counts and the camera values after it.
+const std::vector<ResultColumn>& GameColumns() {
+    static const std::vector<FrameRecord>& records = GameRecords();  // complete once the game thread has ended
+    static const std::vector<ResultColumn> columns = {
+        {"frame", [](auto& c, size_t i) { WholeCell(c, records[i].frame); }},
+        {"counts_x", [](auto& c, size_t i) { WholeCell(c, records[i].counts.x); }},
+        {"counts_y", [](auto& c, size_t i) { WholeCell(c, records[i].counts.y); }},
+        {"aim", [](auto& c, size_t i) { WholeCell(c, records[i].aim ? 1 : 0); }},
+        {"yaw", [](auto& c, size_t i) { RealCell(c, records[i].camera.yaw); }},
+        {"curve_position", [](auto& c, size_t i) { RealCell(c, records[i].camera.curvePosition); }},
+        {"view_pitch", [](auto& c, size_t i) { RealCell(c, records[i].camera.viewPitch); }},
+        {"aim_yaw_input", [](auto& c, size_t i) { RealCell(c, records[i].camera.aimYawInput); }},
+        {"aim_pitch", [](auto& c, size_t i) { RealCell(c, records[i].camera.aimPitch); }},
+        {"aim_yaw", [](auto& c, size_t i) { RealCell(c, records[i].camera.aimYaw); }},
+    };
+    return columns;
+}
+
+// Every frame column in file order: the game loop's, then each scenario's. New columns go at the end
+// of their table, new scenarios at the end of the list: tools read by name, old files stay comparable.
+std::vector<ResultColumn> AllColumns() {
+    std::vector<ResultColumn> all = GameColumns();
+    for (const Scenario* scenario : Scenarios()) {
+        if (scenario->columns) all.insert(all.end(), scenario->columns->begin(), scenario->columns->end());
     }
-    va_end(again);
+    return all;
 }
 
-void AppendText(std::string& out, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
-void AppendText(std::string& out, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    AppendFormatted(out, format, args);
-    va_end(args);
-}
-
-void AppendLine(std::string& out, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
-void AppendLine(std::string& out, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    AppendFormatted(out, format, args);
-    va_end(args);
-    out += "\r\n";
-}
-
-// The cost of one QueryPerformanceCounter call on this machine, the unit the slot timings compare to.
-long long CounterTicksPer1000Calls() {
-    long long best = -1;
-    for (int round = 0; round < 5; ++round) {
-        const long long ticks = standin::CounterCallTicks(1000);
-        if (best < 0 || ticks < best) best = ticks;
-    }
-    return best;
-}
-
-// Cell formats. %.9g keeps a float's value exactly and prints whole rotation units without a fraction;
-// flags are decimal so that every cell reads as a number.
-void Whole(std::string& cell, long long value) { AppendText(cell, "%lld", value); }
-void Real(std::string& cell, double value) { AppendText(cell, "%.9g", value); }
-void Exact(std::string& cell, double value) { AppendText(cell, "%.17g", value); }  // double-precision pitches
-void Milliseconds(std::string& cell, double value) { AppendText(cell, "%.3f", value); }
-
-struct ResultColumn {
-    const char* name;                                       // header cell; tools read columns by this name
-    void (*write)(std::string& cell, const FrameRecord& r);  // the frame's cell
-};
-
-// Every per-frame column, in file order. New columns go at the end: tools read by name, old files stay
-// comparable. The groups: the frame and camera values, what happened inside the camera update (camera
-// fix), the curve step (CurveStepValues; camera -1 when no chase camera ran), the aimer around the hook.
-const ResultColumn Columns[] = {
-    {"frame", [](auto& c, auto& r) { Whole(c, r.frame); }},
-    {"counts_x", [](auto& c, auto& r) { Whole(c, r.counts.x); }},
-    {"counts_y", [](auto& c, auto& r) { Whole(c, r.counts.y); }},
-    {"aim", [](auto& c, auto& r) { Whole(c, r.aim ? 1 : 0); }},
-    {"yaw", [](auto& c, auto& r) { Real(c, r.camera.yaw); }},
-    {"curve_position", [](auto& c, auto& r) { Real(c, r.camera.curvePosition); }},
-    {"view_pitch", [](auto& c, auto& r) { Real(c, r.camera.viewPitch); }},
-    {"aim_yaw_input", [](auto& c, auto& r) { Real(c, r.camera.aimYawInput); }},
-    {"aim_pitch", [](auto& c, auto& r) { Real(c, r.camera.aimPitch); }},
-    {"aim_yaw", [](auto& c, auto& r) { Real(c, r.camera.aimYaw); }},
-
-    {"camera_updated", [](auto& c, auto& r) { Whole(c, r.probe.cameraUpdated ? 1 : 0); }},
-    {"chase_flags", [](auto& c, auto& r) { Whole(c, r.probe.chaseFlags); }},
-    {"since_input", [](auto& c, auto& r) { Real(c, r.probe.sinceInput); }},
-    {"since_x", [](auto& c, auto& r) { Real(c, r.probe.sinceX); }},
-    {"since_y", [](auto& c, auto& r) { Real(c, r.probe.sinceY); }},
-    {"settings_flags", [](auto& c, auto& r) { Whole(c, r.probe.settingsFlags); }},
-    {"aturn_events", [](auto& c, auto& r) { Real(c, r.probe.aTurnEvents); }},
-    {"alookup_events", [](auto& c, auto& r) { Real(c, r.probe.aLookUpEvents); }},
-    {"tweak_yaw_stock", [](auto& c, auto& r) { Real(c, r.probe.tweakYawStock); }},
-    {"tweak_yaw_out", [](auto& c, auto& r) { Real(c, r.probe.tweakYawOut); }},
-    {"dutching", [](auto& c, auto& r) { Real(c, r.probe.dutching); }},
-    {"combat", [](auto& c, auto& r) { Real(c, r.probe.combat); }},
-    {"initial_rotation", [](auto& c, auto& r) { Real(c, r.probe.initialRotation); }},
-    {"kismet_in", [](auto& c, auto& r) { Whole(c, r.probe.kismetYawIn); }},
-    {"kismet_out", [](auto& c, auto& r) { Whole(c, r.probe.kismetYawOut); }},
-    {"obstruction_yaw_rate", [](auto& c, auto& r) { Whole(c, r.probe.obstructionYawRate); }},
-    {"obstruction_pitch_rate", [](auto& c, auto& r) { Whole(c, r.probe.obstructionPitchRate); }},
-    {"time_ms", [](auto& c, auto& r) { Milliseconds(c, r.timeMs); }},
-    {"stock_rows", [](auto& c, auto& r) { Whole(c, r.probe.stockRows); }},
-
-    {"camera", [](auto& c, auto& r) { Whole(c, r.curve.camera); }},
-    {"position_in", [](auto& c, auto& r) { Real(c, r.curve.positionIn); }},
-    {"stock_position", [](auto& c, auto& r) { Real(c, r.curve.stockPosition); }},
-    {"position", [](auto& c, auto& r) { Real(c, r.curve.position); }},
-    {"stock_view_pitch", [](auto& c, auto& r) { Exact(c, r.curve.stockViewPitch); }},
-    {"cam_view_pitch", [](auto& c, auto& r) { Exact(c, r.curve.viewPitch); }},
-    {"chase_flags_before", [](auto& c, auto& r) { Whole(c, r.curve.chaseFlagsBefore); }},
-    {"chase_flags_seen", [](auto& c, auto& r) { Whole(c, r.curve.chaseFlagsSeen); }},
-    {"chase_flags_after", [](auto& c, auto& r) { Whole(c, r.curve.chaseFlagsAfter); }},
-    {"settings_flags_before", [](auto& c, auto& r) { Whole(c, r.curve.settingsFlagsBefore); }},
-    {"settings_flags_seen", [](auto& c, auto& r) { Whole(c, r.curve.settingsFlagsSeen); }},
-    {"settings_flags_after", [](auto& c, auto& r) { Whole(c, r.curve.settingsFlagsAfter); }},
-    {"curve_calls", [](auto& c, auto& r) { Whole(c, r.curve.curveCalls); }},
-    {"slot_ticks", [](auto& c, auto& r) { Whole(c, r.curve.slotTicks); }},
-    {"stock_ticks", [](auto& c, auto& r) { Whole(c, r.curve.stockTicks); }},
-
-    {"aim_path", [](auto& c, auto& r) { Whole(c, r.aimRun.path); }},
-    {"aim_input_before", [](auto& c, auto& r) { Real(c, r.aimRun.inputBefore); }},
-    {"aim_input_after", [](auto& c, auto& r) { Real(c, r.aimRun.inputAfter); }},
-    {"aim_pitch_before", [](auto& c, auto& r) { Real(c, r.aimRun.pitchBefore); }},
-    {"aim_pitch_after", [](auto& c, auto& r) { Real(c, r.aimRun.pitchAfter); }},
-    {"aim_fov", [](auto& c, auto& r) { Real(c, r.aimRun.fov); }},
-    {"aim_zoomed", [](auto& c, auto& r) { Whole(c, r.aimRun.zoomed); }},
-    {"aim_remote_fov", [](auto& c, auto& r) { Real(c, r.aimRun.remoteFov); }},
-    // The frame time the engine was given (varies with --dt-jitter).
-    {"dt", [](auto& c, auto& r) { Real(c, r.dt); }},
-};
-
-void AppendHeader(std::string& text) {
-    for (const ResultColumn& column : Columns) {
-        if (&column != Columns) text += ',';
+void AppendHeader(std::string& text, const std::vector<ResultColumn>& columns) {
+    for (const ResultColumn& column : columns) {
+        if (&column != &columns.front()) text += ',';
         text += column.name;
     }
     text += "\r\n";
 }
 
-void AppendFrame(std::string& text, const FrameRecord& record) {
-    for (const ResultColumn& column : Columns) {
-        if (&column != Columns) text += ',';
-        column.write(text, record);
+void AppendFrame(std::string& text, const std::vector<ResultColumn>& columns, size_t row) {
+    for (const ResultColumn& column : columns) {
+        if (&column != &columns.front()) text += ',';
+        column.write(text, row);
     }
     text += "\r\n";
 }
 
 }  // namespace
 
-bool WriteResults(const std::wstring& path, const std::vector<FrameRecord>& records, const CameraValues& final,
+bool WriteResults(const std::wstring& path, const StandinOptions& options, const CameraValues& final,
                   const EngineCounts& counts) {
+    const std::vector<FrameRecord>& records = GameRecords();
     long long totalX = 0;
     long long totalY = 0;
     for (const FrameRecord& record : records) {
@@ -171,10 +82,13 @@ bool WriteResults(const std::wstring& path, const std::vector<FrameRecord>& reco
     AppendLine(text, "summary,convention_faults,%u", ConventionFaultCount());
     AppendLine(text, "summary,tones,%s", RecordedTones().c_str());
     for (const std::string& fault : ConventionFaultLines()) AppendLine(text, "convention_fault,%s", fault.c_str());
-    if (counts.curveTiming) AppendLine(text, "summary,counter_ticks_per_1000_calls,%lld", CounterTicksPer1000Calls());
+    for (const Scenario* scenario : Scenarios()) {
+        if (scenario->summarize) scenario->summarize(options, text);
+    }
     text += "\r\n";
-    AppendHeader(text);
-    for (const FrameRecord& record : records) AppendFrame(text, record);
+    const std::vector<ResultColumn> columns = AllColumns();
+    AppendHeader(text, columns);
+    for (size_t row = 0; row < records.size(); ++row) AppendFrame(text, columns, row);
 
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -6,13 +6,20 @@
 //   <empty line>
 //   frame,counts_x,counts_y,aim,yaw,curve_position,view_pitch,aim_yaw_input,aim_pitch,aim_yaw,...
 //   0,10,0,0,...
-// The frame columns are one table in Results.cpp (name and how the cell is made from a FrameRecord);
-// header and rows both come from it. standin/README.md lists what each column means.
+// The frame columns are tables of (name, how the cell is made): the game loop's own in Results.cpp, then
+// each scenario's (scenarios/ScenarioList.cpp) in list order; header and rows both come from them.
+// standin/README.md lists what each column means.
 #pragma once
 #include <string>
 #include <vector>
 
-#include "GameLoop.h"
+#include "ResultCells.h"
 
-bool WriteResults(const std::wstring& path, const std::vector<FrameRecord>& records, const CameraValues& final,
+struct StandinOptions;
+struct CameraValues;
+struct EngineCounts;
+
+// The game thread's frames (GameRecords) and every scenario's columns and summary lines; call once the
+// game thread has ended.
+bool WriteResults(const std::wstring& path, const StandinOptions& options, const CameraValues& final,
                   const EngineCounts& counts);

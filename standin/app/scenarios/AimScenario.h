@@ -1,9 +1,20 @@
-// Aiming scenarios of the command line: which call site runs the aimer's "Update", who calls it,
+// The aiming scenario: which frames run the aimer's "Update" and through which call site, who calls it,
 // what the aimer and its view look like frame by frame, and where the aiming names sit in the name
-// table. Parsed by the option table (OptionTable.cpp), applied at the image build and before every frame.
+// table. Applied at the image build and before every frame; its columns show the aimer around the hook.
 #pragma once
 #include <string>
 #include <vector>
+
+#include "OptionValues.h"
+
+struct Scenario;
+
+// The aim frames themselves (kept at the top of StandinOptions: --aim-frames is a game-thread option).
+struct AimFrameOptions {
+    std::vector<FrameRange> aimRanges;       // --aim-frames A:B
+    std::vector<FrameRange> takedownRanges;  // --takedown-frames A:B
+    int aimVariant = 0;                      // --aim-class zb|dlc1: 0 or 1
+};
 
 struct AimViewChange {        // --aim-view F:ZOOM:FOV:REMOTE[:split], from frame F on
     int frame = 0;
@@ -42,28 +53,8 @@ struct AimScenarioOptions {
     int nameAt[4] = {-1, -1, -1, -1};     // --aim-name-at NAME=INDEX
     int lateName = -1;                    // --aim-name-late NAME@FRAME
     int lateFrame = -1;
+    bool nameFar = false;                 // --aim-name-far: wanted aim names beyond the first 50000
+    bool wideNames = false;               // --wide-aim-names: the aim names as 16-bit name texts
 };
 
-struct FramePlan;
-namespace standin {
-struct ImageOptions;
-struct FrameInput;
-}  // namespace standin
-
-// Before the image is built: the name placements and the scenario objects.
-void ApplyAimImageOptions(const AimScenarioOptions& aim, standin::ImageOptions& image);
-// After the build: yaw rate, pitch scale and limits of every aimer.
-void ApplyAimSetup(const AimScenarioOptions& aim);
-// Before frame: the view and link changes due, the late name, and the frame's aim settings in plan.
-void PrepareAimFrame(const AimScenarioOptions& aim, long long frame, FramePlan& plan);
-// Turns the frame's aim settings into the engine's frame input.
-void ApplyAimFrame(const FramePlan& plan, standin::FrameInput& input);
-
-struct AimRunValues {          // the results' aim columns of one frame
-    int path = 0;              // 0 none, 1 event, 2 script call, 3 both
-    double inputBefore = 0, inputAfter = 0, pitchBefore = 0, pitchAfter = 0;
-    double fov = 0;
-    int zoomed = 0;
-    double remoteFov = -1;
-};
-AimRunValues TakeAimRunValues();
+extern const Scenario AimScenario;

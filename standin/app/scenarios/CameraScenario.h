@@ -1,9 +1,11 @@
-// The camera-fix scenarios of the command line (OptionTable.cpp): raw axis deltas, the game's input
-// script, frames without a chase-camera update, pauses, preset flag bits, pre-hooks that land after the
-// plug-in's build check.
+// The camera-fix scenario: raw axis deltas, the game's input script, frames without a chase-camera
+// update, pauses, preset flag bits, pre-hooks of another plug-in that land after the plug-in's build
+// check; its columns show what happened inside the chase camera's update.
 #pragma once
 #include <string>
 #include <vector>
+
+struct Scenario;
 
 struct FramePause {
     int frame = 0;   // before this frame (0-based)
@@ -31,6 +33,4 @@ struct CameraFixOptions {
     std::vector<unsigned long> lateSites;    // --prehook-late-callsite ADDRESS
 };
 
-// Reads the --mouse-deltas file into options.deltas; false with a message on a malformed line.
-bool LoadRawDeltas(CameraFixOptions& options, std::string& error);
-bool NoCameraFrame(const CameraFixOptions& options, long long frame);
+extern const Scenario CameraScenario;
