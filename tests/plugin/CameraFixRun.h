@@ -81,17 +81,22 @@ struct TakenFrames {
     int liveFrames = 0;  // mouse frames that surely came while the camera was live: each must be taken
 };
 
-// The raw yaw of a camera that updates every frame. When the events are the mouse's, a frame that ended
-// less than 0.05 s after the frame before the last surely had them while the camera was live, so they
-// must be taken; a later one may leave them on the stock path (a loaded machine held the game thread).
+// The raw yaw of a camera that updates every frame, from the first frame on: the yaw hook may go in a few
+// frames before the last row (first), and what it carries from those frames counts too. From first on,
+// when the events are the mouse's, a frame that ended less than 0.05 s after the frame before the last
+// surely had them while the camera was live, so they must be taken; a later one may leave them on the
+// stock path (a loaded machine held the game thread).
 inline TakenFrames CheckRawYaw(const Results& r, size_t first, double unitsPerCount, bool mouseEvents = true) {
     TakenFrames seen;
     const FrameTiming time{r.frames};
     YawTracker yaw(unitsPerCount);
-    for (size_t i = first; i < r.frames.size(); ++i) {
+    for (size_t i = 0; i < r.frames.size(); ++i) {
         CAPTURE(i);
         const int counts = static_cast<int>(r.At(i, "counts_x"));
         const bool taken = counts != 0 && r.At(i, "aturn_events") == 0.0;
+        // Before its yaw hook has seen the camera the plug-in takes no count and adds no yaw.
+        yaw.Update(r, i, taken ? counts : 0, i > 0 ? RebaseBetween(time, i - 1, i) : Rebase::No);
+        if (i < first) continue;
         // The hook must have seen the camera in the frame before: not yet in the first hooked frame.
         const bool live = i > first && i >= 2 && time.End(i) - time.End(i - 2) < 1000.0 * LiveSeconds;
         seen.mouseFrames += counts != 0 ? 1 : 0;
@@ -100,7 +105,6 @@ inline TakenFrames CheckRawYaw(const Results& r, size_t first, double unitsPerCo
             ++seen.liveFrames;
             CHECK(taken);
         }
-        yaw.Update(r, i, taken ? counts : 0, i > first ? RebaseBetween(time, i - 1, i) : Rebase::No);
     }
     MESSAGE(seen.takenFrames << " of " << seen.mouseFrames << " mouse frames taken, " << seen.liveFrames
                              << " surely while the camera was live");
