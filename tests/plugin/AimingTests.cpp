@@ -5,7 +5,9 @@
 
 #include "PluginLog.h"
 #include "StandinResults.h"
-#include "TestSupport.h"
+#include "StandinRun.h"
+#include "TextLines.h"
+#include "TraceCsv.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -16,77 +18,36 @@
 
 namespace {
 
-constexpr DWORD GameTimeoutMs = 180000;  // every Windows instruction is emulated here
-
 // ---------------------------------------------------------------------------------------------
 // One game run and what it leaves behind.
 
-struct TraceLine {
-    unsigned kind = 0;
-    unsigned long a = 0, b = 0;
-    double f[8] = {};
-};
+using TraceLine = TraceCsvRecord;
+using Row = StandinRow;
 
-using Row = std::map<std::string, double>;
-
-struct GameRun {
-    TempFolder folder{L"aiming"};
-    ProcessResult process;
-    std::vector<std::string> log;
+struct GameRun : StandinGame {
+    GameRun() : StandinGame(L"aiming") {}
     std::map<std::string, std::string> summary;
     std::vector<Row> frames;
     std::vector<TraceLine> aimTrace;  // kind-5 records, in the order pushed
-    std::wstring File(const wchar_t* name) const { return folder.File(name); }
 };
-
-std::vector<std::string> Cells(const std::string& line) {
-    std::vector<std::string> cells;
-    std::istringstream stream(line);
-    std::string cell;
-    while (std::getline(stream, cell, ',')) cells.push_back(cell);
-    return cells;
-}
-
-void ParseResults(const std::string& text, GameRun& run) {
-    StandinResults results = ParseStandinResults(text);
-    run.summary = results.summary;
-    run.frames = results.frames;
-}
-
-void ParseTrace(const std::string& text, GameRun& run) {
-    for (const std::string& line : SplitCrLf(text)) {
-        if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string> cells = Cells(line);
-        if (cells.size() != 12 || cells[1] != "5") continue;
-        TraceLine record;
-        record.kind = 5;
-        record.a = std::strtoul(cells[2].c_str(), nullptr, 0);
-        record.b = std::strtoul(cells[3].c_str(), nullptr, 0);
-        for (int i = 0; i < 8; ++i) record.f[i] = std::atof(cells[4 + i].c_str());
-        run.aimTrace.push_back(record);
-    }
-}
 
 // The start-up events nobody here needs are switched off; the frames start once the names are known.
 void RunGame(GameRun& run, const std::string& ini, std::vector<std::wstring> args, bool quiet = true) {
-    REQUIRE(CopyFileOver(WindowsPath(ORVANE_ASI_PATH), run.File(L"OrvaneRawMouseFix.asi")));
-    REQUIRE(WriteWholeFile(run.File(L"orvane-raw-mouse-fix.ini"), "[Dev]\r\nTrace=1\r\n" + ini));
-    args.insert(args.begin(), {L"--game-dir", run.folder.Path(), L"--verbose", L"--results", run.File(L"results.csv")});
+    REQUIRE(run.InstallPlugin("[Dev]\r\nTrace=1\r\n" + ini));
+    args.insert(args.begin(), {L"--verbose", L"--results", run.File(L"results.csv")});
     if (quiet) {
         args.insert(args.end(), {L"--clr-delay-ms", L"-1", L"--d3d9-delay-ms", L"-1", L"--window-delay-ms", L"-1",
                                  L"--patch-getcursorpos", L"0", L"--di-delay-ms", L"-1"});
     }
-    run.process = RunProcess(BuildFile(L"standin\\app\\OrvaneStandin.exe"), args, GameTimeoutMs);
-    REQUIRE(run.process.started);
-    INFO(run.process.output);
-    REQUIRE(!run.process.timedOut);
-    REQUIRE(run.process.exitCode == 0);
-    run.log = LogMessages(run.File(L"orvane-raw-mouse-fix.log"));
-    std::string text;
-    REQUIRE(ReadWholeFile(run.File(L"results.csv"), text));
-    ParseResults(text, run);
-    REQUIRE(ReadWholeFile(run.File(L"orvane-trace.csv"), text));
-    ParseTrace(text, run);
+    run.Play(args);
+    REQUIRE_EXIT(run.process, 0);
+    StandinResults results;
+    REQUIRE(ReadStandinResults(run.File(L"results.csv"), results));
+    run.summary = results.summary;
+    run.frames = results.frames;
+    TraceCsv trace;
+    REQUIRE(ReadTrace(run.File(L"orvane-trace.csv"), trace));
+    run.aimTrace = TraceRecordsOfKind(trace, 5);
 }
 
 // A results cell that holds a float, as that float (the file prints it with 9 digits).
@@ -123,12 +84,6 @@ std::vector<const TraceLine*> DetailsOf(const std::vector<TraceLine>& trace) {
         details.push_back(next ? &trace[i + 1] : nullptr);
     }
     return details;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    return text;
 }
 
 // ---------------------------------------------------------------------------------------------

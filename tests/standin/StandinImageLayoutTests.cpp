@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -122,8 +123,8 @@ TEST_CASE("stand-in image: every signature row matches, and a corrupted row diff
         CHECK(std::memcmp(before, reinterpret_cast<const void*>(static_cast<uintptr_t>(info.address)), length) == 0);
         CHECK(RowBytesMatch(info));
     }
-    CHECK_FALSE(CorruptSignatureRow(0));
-    CHECK_FALSE(CorruptSignatureRow(37));
+    CHECK_FALSE(breakage::CorruptedRow(0).Applied());
+    CHECK_FALSE(breakage::CorruptedRow(37).Applied());
 }
 
 TEST_CASE("stand-in image: engine tables hold the names and objects a running game has") {
@@ -340,11 +341,18 @@ TEST_CASE("stand-in image: host pages carry the protections of the reference bui
     CHECK(ReferenceProtection(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&RequireStandinImage))) == 0);
 
     // The stand-in's own changes to code and tables (breakage, another plug-in) put the protection back.
-    for (int row = 1; row <= SignatureRowCount; ++row) REQUIRE(CorruptSignatureRow(row));
-    for (int row = 1; row <= SignatureRowCount; ++row) REQUIRE(RestoreSignatureRow(row));
+    {
+        std::vector<std::unique_ptr<breakage::CorruptedRow>> corrupted;
+        for (int row = 1; row <= SignatureRowCount; ++row) {
+            corrupted.push_back(std::make_unique<breakage::CorruptedRow>(row));
+            REQUIRE(corrupted.back()->Applied());
+        }
+        for (auto& row : corrupted) REQUIRE(row->Restore());
+    }
+    breakage::ForeignHooks foreign;
     REQUIRE(PreHookSlot(0x1E53EC0, 0x13C));
     REQUIRE(PreRedirectCallSite(0x57A908));
-    RemoveForeignHooks();
+    foreign.Remove();
     for (const Case& c : cases) {
         CAPTURE(std::string(c.what));
         CHECK(ProtectionNow(c.address) == c.protection);
