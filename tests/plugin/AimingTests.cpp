@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,12 +53,6 @@ void RunGame(GameRun& run, const std::string& ini, std::vector<std::wstring> arg
 double F(const Row& row, const char* column) { return static_cast<float>(row.at(column)); }
 
 bool IsAimFrame(const Row& row) { return row.at("aim_path") != 0; }
-
-std::string Frames(const std::vector<std::pair<int, int>>& counts) {
-    std::string script;
-    for (const auto& c : counts) script += std::to_string(c.first) + "," + std::to_string(c.second) + "\r\n";
-    return script;
-}
 
 // The aim computations a run traced (per-run records, a & 0x1), each with the frame it belongs to:
 // counted back from the last one, since the hook only starts once the monitor has found the names.
@@ -214,7 +207,7 @@ TEST_CASE("aiming: through either call site, ZB and DLC1 aimers turn and pitch b
         const std::string what = c.what;
         CAPTURE(what);
         GameRun run;
-        REQUIRE(WriteWholeFile(run.File(L"mouse.txt"), Frames(counts)));
+        REQUIRE(WriteWholeFile(run.File(L"mouse.txt"), MouseScript(counts)));
         std::vector<std::wstring> args = {L"--mouse", run.File(L"mouse.txt"), L"--aim-frames", L"5:199", L"--aim-class",
                                           c.aimClass, L"--aim-path", c.path, L"--game-start-ms", L"2000",
                                           L"--frames-after-log", L"fix: aim names found"};
@@ -284,7 +277,7 @@ TEST_CASE("aiming: names found slice by slice; decoy names and classes, and take
     GameRun run;
     std::vector<std::pair<int, int>> counts;
     for (int i = 0; i < 170; ++i) counts.push_back({9, i % 2 ? -4 : 4});   // the pitch wanders, never to a limit
-    REQUIRE(WriteWholeFile(run.File(L"mouse.txt"), Frames(counts)));
+    REQUIRE(WriteWholeFile(run.File(L"mouse.txt"), MouseScript(counts)));
     // Frames: 10..29 ZB aimer, 30..59 decoys (numbered class, "update", class "ZBHIJACKAIMER"),
     // 60..69 DLC1 aimer, 70..79 takedown before its name is in the table, 80 the name arrives,
     // 100..149 takedown callers (class, function, chain of four, chain of five, case decoy),

@@ -52,10 +52,4 @@ struct YawModel {
     }
 };
 
-inline std::string MouseScript(const std::vector<std::pair<int, int>>& frames) {
-    std::string text;
-    for (const auto& f : frames) text += std::to_string(f.first) + "," + std::to_string(f.second) + "\r\n";
-    return text;
-}
-
 }  // namespace camerafix

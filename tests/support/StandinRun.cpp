@@ -32,6 +32,12 @@ std::string RunReport(const ProcessResult& run) {
     return std::string(head) + "; its output and Wine's:\n" + run.output;
 }
 
+std::string MouseScript(const std::vector<std::pair<int, int>>& frames) {
+    std::string text;
+    for (const auto& f : frames) text += std::to_string(f.first) + "," + std::to_string(f.second) + "\r\n";
+    return text;
+}
+
 bool InstallBuiltPlugin(const TempFolder& folder, const std::string& ini) {
     return !folder.Path().empty() && CopyFileOver(WindowsPath(ORVANE_ASI_PATH), folder.File(L"OrvaneRawMouseFix.asi")) &&
            WriteWholeFile(folder.File(L"orvane-raw-mouse-fix.ini"), ini);

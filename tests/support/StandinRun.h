@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Process.h"
@@ -35,6 +36,9 @@ std::string RunReport(const ProcessResult& run);
 
 // The built plug-in as "OrvaneRawMouseFix.asi" in folder and the INI beside it; false when a file failed.
 bool InstallBuiltPlugin(const TempFolder& folder, const std::string& ini);
+
+// A mouse script for --mouse: one "x,y" line of counts per frame.
+std::string MouseScript(const std::vector<std::pair<int, int>>& frames);
 
 // A fresh game folder for one stand-in run: the built plug-in (or another .asi) and its INI go in, the
 // stand-in runs with --game-dir set to it, and the plug-in's log messages are read after the run.
