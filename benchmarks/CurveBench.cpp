@@ -65,10 +65,11 @@ int main() {
         std::printf("curve_bench: cannot prepare the game folder\n");
         return 1;
     }
-    const ProcessResult run = RunStandin(
-        {L"--game-dir", game.Path(), L"--mouse", game.File(L"mouse.txt"), L"--results", results, L"--frame-sleep-ms", L"0",
-         L"--wait-for-hooks-ms", L"60000", L"--curve-timing", L"--clr-delay-ms", L"-1", L"--d3d9-delay-ms", L"-1", L"--window-delay-ms", L"-1",
-         L"--patch-getcursorpos", L"0", L"--di-delay-ms", L"-1"});
+    std::vector<std::wstring> args = {L"--game-dir", game.Path(), L"--mouse", game.File(L"mouse.txt"), L"--results", results,
+                                      L"--frame-sleep-ms", L"0", L"--wait-for-hooks-ms", L"60000", L"--curve-timing"};
+    const std::vector<std::wstring> quiet = QuietStartupOptions();
+    args.insert(args.end(), quiet.begin(), quiet.end());
+    const ProcessResult run = RunStandin(args);
     StandinResults parsed;
     if (!ExitedWith(run, 0) || !ReadStandinResults(results, parsed)) {
         std::printf("curve_bench: the stand-in run failed: %s\n", RunReport(run).c_str());

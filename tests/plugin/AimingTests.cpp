@@ -35,8 +35,8 @@ void RunGame(GameRun& run, const std::string& ini, std::vector<std::wstring> arg
     REQUIRE(run.InstallPlugin("[Dev]\r\nTrace=1\r\n" + ini));
     args.insert(args.begin(), {L"--verbose", L"--results", run.File(L"results.csv")});
     if (quiet) {
-        args.insert(args.end(), {L"--clr-delay-ms", L"-1", L"--d3d9-delay-ms", L"-1", L"--window-delay-ms", L"-1",
-                                 L"--patch-getcursorpos", L"0", L"--di-delay-ms", L"-1"});
+        const std::vector<std::wstring> quietStartup = QuietStartupOptions();
+        args.insert(args.end(), quietStartup.begin(), quietStartup.end());
     }
     run.Play(args);
     REQUIRE_EXIT(run.process, 0);

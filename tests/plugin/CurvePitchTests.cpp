@@ -118,8 +118,8 @@ void RunCurveGame(CurveGame& game, const std::string& ini, const std::vector<int
     std::vector<std::wstring> common = {L"--mouse", game.File(L"mouse.txt"), L"--results", results, L"--frame-sleep-ms",
                                         L"0", L"--keep-alive-ms", L"600", L"--wait-for-hooks-ms", L"60000", L"--verbose"};
     if (quietStartup) {
-        common.insert(common.end(), {L"--clr-delay-ms", L"-1", L"--d3d9-delay-ms", L"-1", L"--window-delay-ms", L"-1",
-                                     L"--patch-getcursorpos", L"0", L"--di-delay-ms", L"-1"});
+        const std::vector<std::wstring> quiet = QuietStartupOptions();
+        common.insert(common.end(), quiet.begin(), quiet.end());
     }
     args.insert(args.begin(), common.begin(), common.end());
     game.Play(args);

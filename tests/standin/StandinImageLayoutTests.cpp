@@ -366,18 +366,31 @@ TEST_CASE("breakage scopes undo their change when a failed check leaves the scop
     struct Stop {};
     const IMAGE_NT_HEADERS32* nt = OwnHeaders();
     const int32_t nameCount = HostAt<int32_t>(0x242B958);
+    const uint32_t nameData = HostAt<uint32_t>(0x242B954);
+    const uint32_t chaseSlot = HostAt<uint32_t>(0x1E53EC0 + 0x13C);
     try {
         breakage::CorruptedRow row(7);
         breakage::ChangedHeader header;
         breakage::DamagedTables tables;
+        breakage::ForeignHooks foreign;
         REQUIRE(row.Applied());
         REQUIRE(header.Set(HeaderField::TimeDateStamp, 0x52B0847F));
         REQUIRE(tables.Damage(TableDamage::NamesCountTooSmall));
+        REQUIRE(PreHookSlot(0x1E53EC0, 0x13C));
         REQUIRE_FALSE(SignatureRowMatches(7));
+        throw Stop{};
+    } catch (const Stop&) {
+    }
+    // Alone: the damaged tables' own restore would put the name data pointer back as well.
+    try {
+        breakage::SavedHostWords words{0x242B954};
+        HostAt<uint32_t>(0x242B954) = nameData + 4;
         throw Stop{};
     } catch (const Stop&) {
     }
     CHECK(SignatureRowMatches(7));
     CHECK(nt->FileHeader.TimeDateStamp == 0x52B0847Eu);
     CHECK(HostAt<int32_t>(0x242B958) == nameCount);
+    CHECK(HostAt<uint32_t>(0x242B954) == nameData);
+    CHECK(HostAt<uint32_t>(0x1E53EC0 + 0x13C) == chaseSlot);
 }

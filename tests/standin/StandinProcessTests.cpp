@@ -15,12 +15,6 @@ namespace {
 
 std::wstring ProbeAsi() { return BuildFile(L"tests\\fixtures\\OrvaneStandinProbe.asi"); }
 
-// The start-up events a plug-in looks for, all switched off: only the image and the game thread.
-std::vector<std::wstring> QuietStartup() {
-    return {L"--clr-delay-ms", L"-1", L"--d3d9-delay-ms", L"-1", L"--window-delay-ms", L"-1",
-            L"--patch-getcursorpos", L"0", L"--di-delay-ms", L"-1"};
-}
-
 std::vector<std::wstring> Join(std::vector<std::wstring> a, const std::vector<std::wstring>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -84,8 +78,9 @@ TEST_CASE("stand-in: frame numbers with leading zeros are decimal, never octal")
     REQUIRE(!game.Path().empty());
     const std::wstring file = game.File(L"results.csv");
     // Read as octal, 010:020 would be frames 8..16.
-    ProcessResult run = RunStandin(Join(QuietStartup(), {L"--game-dir", game.Path(), L"--frames", L"024", L"--frame-sleep-ms",
-                                                         L"0", L"--camera2-frames", L"010:020", L"--results", file}));
+    ProcessResult run = RunStandin(Join(QuietStartupOptions(), {L"--game-dir", game.Path(), L"--frames", L"024",
+                                                                L"--frame-sleep-ms", L"0", L"--camera2-frames",
+                                                                L"010:020", L"--results", file}));
     REQUIRE_EXIT(run, 0);
     Results results;
     REQUIRE(ReadStandinResults(file, results));
@@ -107,9 +102,9 @@ TEST_CASE("stand-in: without plug-ins the stock camera follows the mouse, the sa
     std::string tables[2];
     for (int pass = 0; pass < 2; ++pass) {
         std::wstring results = game.File(pass == 0 ? L"fast.csv" : L"paced.csv");
-        ProcessResult run = RunStandin(Join(QuietStartup(), {L"--game-dir", game.Path(), L"--mouse", game.File(L"mouse.txt"),
-                                                             L"--results", results, L"--frame-sleep-ms",
-                                                             pass == 0 ? L"0" : L"7"}));
+        ProcessResult run = RunStandin(Join(QuietStartupOptions(),
+                                            {L"--game-dir", game.Path(), L"--mouse", game.File(L"mouse.txt"),
+                                             L"--results", results, L"--frame-sleep-ms", pass == 0 ? L"0" : L"7"}));
         REQUIRE_EXIT(run, 0);
         REQUIRE(ReadWholeFile(results, tables[pass]));
     }

@@ -1,7 +1,8 @@
 // Breakage of the stand-in's image for one scope: a corrupted signature row, a changed header field,
-// damaged engine tables, another plug-in's forwarders or host words set by hand. The destructor undoes what is still applied, also when a REQUIRE stops the
-// case in between, so that the cases after it find the reference image. Restore() undoes it earlier
-// and says whether that worked. Host test programs only (they hold the image).
+// damaged engine tables, another plug-in's forwarders or host words set by hand. The destructor undoes
+// what is still applied, also when a REQUIRE stops the case in between, so that the cases after it find
+// the reference image. Restore() (Remove() for forwarders) undoes it earlier; where it returns a bool, it
+// says whether that worked. Host test programs only (they hold the image).
 #pragma once
 #include "HostImage.h"
 

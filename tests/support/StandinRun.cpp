@@ -32,6 +32,11 @@ std::string RunReport(const ProcessResult& run) {
     return std::string(head) + "; its output and Wine's:\n" + run.output;
 }
 
+std::vector<std::wstring> QuietStartupOptions() {
+    return {L"--clr-delay-ms", L"-1", L"--d3d9-delay-ms", L"-1", L"--window-delay-ms", L"-1",
+            L"--patch-getcursorpos", L"0", L"--di-delay-ms", L"-1"};
+}
+
 std::string MouseScript(const std::vector<std::pair<int, int>>& frames) {
     std::string text;
     for (const auto& f : frames) text += std::to_string(f.first) + "," + std::to_string(f.second) + "\r\n";

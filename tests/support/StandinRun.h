@@ -37,11 +37,15 @@ std::string RunReport(const ProcessResult& run);
 // The built plug-in as "OrvaneRawMouseFix.asi" in folder and the INI beside it; false when a file failed.
 bool InstallBuiltPlugin(const TempFolder& folder, const std::string& ini);
 
+// The start-up events a plug-in looks for (CLR, d3d9, window, GetCursorPos patches, DirectInput), all
+// switched off: only the image and the game thread. Options to append to a stand-in command line.
+std::vector<std::wstring> QuietStartupOptions();
+
 // A mouse script for --mouse: one "x,y" line of counts per frame.
 std::string MouseScript(const std::vector<std::pair<int, int>>& frames);
 
-// A fresh game folder for one stand-in run: the built plug-in (or another .asi) and its INI go in, the
-// stand-in runs with --game-dir set to it, and the plug-in's log messages are read after the run.
+// A fresh game folder for one stand-in run: the built plug-in and its INI go in, the stand-in runs with
+// --game-dir set to it, and the plug-in's log messages are read after the run.
 struct StandinGame {
     explicit StandinGame(const wchar_t* tag) : folder(tag) {}
     TempFolder folder;
