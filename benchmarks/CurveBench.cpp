@@ -9,18 +9,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "StandinResults.h"
-#include "TestSupport.h"
+#include "StandinRun.h"
 
 namespace {
 
 constexpr int Frames = 2400;
 constexpr double UnitsPerCount = 30.765511111111113;
-constexpr DWORD RunTimeoutMs = 600000;
 
 using Row = std::map<std::string, double>;
 
@@ -62,25 +60,22 @@ int main() {
     std::string script;
     for (int y : counts) script += "0," + std::to_string(y) + "\r\n";
     const std::wstring results = game.File(L"results.csv");
-    if (!CopyFileOver(WindowsPath(ORVANE_ASI_PATH), game.File(L"OrvaneRawMouseFix.asi")) ||
-        !WriteWholeFile(game.File(L"orvane-raw-mouse-fix.ini"), "[Fix]\r\nRawPitch=1\r\n") ||
+    if (!InstallBuiltPlugin(game, "[Fix]\r\nRawPitch=1\r\n") ||
         !WriteWholeFile(game.File(L"mouse.txt"), script)) {
         std::printf("curve_bench: cannot prepare the game folder\n");
         return 1;
     }
-    const ProcessResult run = RunProcess(
-        BuildFile(L"standin\\app\\OrvaneStandin.exe"),
-        {L"--game-dir", game.Path(), L"--mouse", game.File(L"mouse.txt"), L"--results", results, L"--frame-sleep-ms", L"0",
-         L"--wait-for-hooks-ms", L"60000", L"--curve-timing", L"--clr-delay-ms", L"-1", L"--d3d9-delay-ms", L"-1", L"--window-delay-ms", L"-1",
-         L"--patch-getcursorpos", L"0", L"--di-delay-ms", L"-1"},
-        RunTimeoutMs);
-    std::string text;
-    if (!run.started || run.exitCode != 0 || !ReadWholeFile(results, text)) {
-        std::printf("curve_bench: the stand-in run failed (exit %lu)\n%s\n", run.exitCode, run.output.c_str());
+    std::vector<std::wstring> args = {L"--game-dir", game.Path(), L"--mouse", game.File(L"mouse.txt"), L"--results", results,
+                                      L"--frame-sleep-ms", L"0", L"--wait-for-hooks-ms", L"60000", L"--curve-timing"};
+    const std::vector<std::wstring> quiet = QuietStartupOptions();
+    args.insert(args.end(), quiet.begin(), quiet.end());
+    const ProcessResult run = RunStandin(args);
+    StandinResults parsed;
+    if (!ExitedWith(run, 0) || !ReadStandinResults(results, parsed)) {
+        std::printf("curve_bench: the stand-in run failed: %s\n", RunReport(run).c_str());
         return 1;
     }
 
-    const StandinResults parsed = ParseStandinResults(text);
     const std::vector<Row>& rows = parsed.frames;
     const auto ticks = parsed.summary.find("counter_ticks_per_1000_calls");
     // one QueryPerformanceCounter call, in its own ticks

@@ -12,6 +12,8 @@ export ORVANE_DISPLAY2="${ORVANE_DISPLAY2:-:$(( ${DISPLAY#:} + 100 ))}"
 export ORVANE_WINEPREFIX3="${ORVANE_WINEPREFIX3:-$WINEPREFIX-3}"
 export ORVANE_DISPLAY3="${ORVANE_DISPLAY3:-:$(( ${DISPLAY#:} + 200 ))}"
 BUILD_DIR="${ORVANE_BUILD_DIR:-$(pwd)/build}"
+# standin_game_folder and standin_play: the stand-in runs of the scripts.
+source "$(dirname "${BASH_SOURCE[0]}")/standin-run.sh"
 
 build_all() {
   echo "[build] configuring and building in $BUILD_DIR"
@@ -38,8 +40,7 @@ warm_windows() {
   echo "[wine] showing one stand-in window to settle the display driver ($DISPLAY)"
   local empty="$BUILD_DIR/warm-up"
   mkdir -p "$empty"
-  wine "$BUILD_DIR/standin/app/OrvaneStandin.exe" --game-dir "Z:$empty" --frames 1 --run-ms 2000 \
-    >/dev/null 2>&1 </dev/null || true
+  standin_play "$empty" /dev/null - --frames 1 --run-ms 2000 || true
 }
 
 stop_wine() {

@@ -28,14 +28,11 @@ marker_frame=$(sed -n 's/.* marker-frame=\([0-9]*\).*/\1/p' <<<"$script_info")
 run_game() {
   local game=$1 ini=$2
   shift 2
-  rm -rf "$game" && mkdir -p "$game"
-  cp "$BUILD_DIR/OrvaneRawMouseFix.asi" "$game/"
-  printf '%s' "$ini" >"$game/orvane-raw-mouse-fix.ini"
+  standin_game_folder "$game" "$ini"
   run_code=0
-  timeout 600 wine "$BUILD_DIR/standin/app/OrvaneStandin.exe" --game-dir "Z:$game" \
+  standin_play "$game" "$game/standin-output.txt" "$game/wine-stderr.txt" \
     --mouse "Z:$BUILD_DIR/main-mouse.txt" --aim-frames "$aim_frames" --frame-sleep-ms 0 --game-start-after-load-ms 1500 \
-    --results "Z:$game/results.csv" "$@" >"$game/standin-output.txt" 2>"$game/wine-stderr.txt" </dev/null \
-    || run_code=$?
+    --results "Z:$game/results.csv" "$@" || run_code=$?
 }
 
 # check_run NAME FOLDER CODE FIX-LINE: adds what went wrong to problems, a crash at exit to notes.
@@ -52,7 +49,7 @@ check_run() {
   fi
   case "$code" in
     0) ;;
-    124) problems+=("$name run: the stand-in did not end within 600 s and was stopped") ;;
+    124) problems+=("$name run: the stand-in did not end within $STANDIN_RUN_LIMIT s and was stopped") ;;
     *) if [ "$complete" = 1 ]; then
          notes+=("$name run: the emulated process crashed at exit (code $code) after writing complete results")
        else

@@ -20,12 +20,10 @@ load_stop="$BUILD_DIR/load/stop"
 # 200000 frames of mouse motion as fast as the emulated process can (some tens of seconds).
 load_loop() {
   local dir="$BUILD_DIR/load/$1"
-  mkdir -p "$dir"
-  cp "$BUILD_DIR/OrvaneRawMouseFix.asi" "$dir/"
-  printf '[Fix]\r\nDiagnostics=1\r\n' >"$dir/orvane-raw-mouse-fix.ini"
+  standin_game_folder "$dir" '[Fix]\r\nDiagnostics=1\r\n'
   while [ ! -e "$load_stop" ]; do
-    in_second_wine wine "$BUILD_DIR/standin/app/OrvaneStandin.exe" --game-dir "Z:$dir" --mouse-const 7,-3 \
-      --frame-sleep-ms 0 --frames 200000 --game-start-after-load-ms 500 >/dev/null 2>&1 </dev/null || true
+    in_second_wine standin_play "$dir" /dev/null - --mouse-const 7,-3 --frame-sleep-ms 0 --frames 200000 \
+      --game-start-after-load-ms 500 || true
   done
 }
 

@@ -46,12 +46,10 @@ if [ "$scenes" = all ]; then
 names-2000000 objects-999 objects-1000 objects-4000000 objects-4000001 short-slots"
 fi
 
-STANDIN="$BUILD_DIR/standin/app/OrvaneStandin.exe"
-ASI="$BUILD_DIR/OrvaneRawMouseFix.asi"
 work=$(mktemp -d /tmp/orvane-stress.XXXXXX)
 # The Wine server stays up when the test suite runs this: the suite's other tests share it.
 if [ "$prepare" = 1 ]; then trap 'rm -rf "$work"; stop_wine' EXIT; else trap 'rm -rf "$work"' EXIT; fi
-RUN_LIMIT=600  # seconds: a run longer than this is a hang
+RUN_LIMIT=$STANDIN_RUN_LIMIT  # seconds: a run longer than this is a hang
 
 wanted() { [ -z "$only" ] || [[ "$only" == *",$1,"* ]]; }
 rows=()
@@ -64,16 +62,14 @@ row() {  # name, what, tried, failed, note
 # A game folder with the plug-in and an INI; echoes its path.
 game_folder() {
   local dir="$work/$1"
-  mkdir -p "$dir"
-  cp "$ASI" "$dir/OrvaneRawMouseFix.asi"
-  printf '%b' "$2" > "$dir/orvane-raw-mouse-fix.ini"
+  standin_game_folder "$dir" "$2"
   echo "$dir"
 }
 
 # Runs the stand-in in a game folder; leaves its output in out.txt, its exit code in exit.txt.
 play() {
   local dir="$1"; shift
-  timeout "$RUN_LIMIT" wine "$STANDIN" --game-dir "Z:$dir" --verbose "$@" >"$dir/out.txt" 2>&1 </dev/null
+  standin_play "$dir" "$dir/out.txt" - --verbose "$@"
   echo $? >"$dir/exit.txt"
 }
 exit_of() { cat "$1/exit.txt"; }

@@ -265,7 +265,7 @@ TEST_CASE("aim-name search: null, garbage and unreadable name entries are skippe
         std::memcpy(table, reinterpret_cast<const void*>(static_cast<uintptr_t>(HostAt<uint32_t>(0x242B954))),
                     static_cast<size_t>(realCount) * 4);
         static_cast<uint32_t*>(table)[o.nameIndexTakedown] = 0;  // one name missing: the search goes on to the end
-        const uint32_t savedData = HostAt<uint32_t>(0x242B954);
+        breakage::SavedHostWords nameTable{0x242B954, 0x242B958};
         const int32_t claimed = static_cast<int32_t>((committed + MissingPages * Page) / 4);
         HostAt<uint32_t>(0x242B954) = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(table));
         FaultsSeen = 0;
@@ -286,8 +286,7 @@ TEST_CASE("aim-name search: null, garbage and unreadable name entries are skippe
             before = AimNameScanNext;
         }
         RemoveVectoredExceptionHandler(counter);
-        HostAt<uint32_t>(0x242B954) = savedData;
-        HostAt<int32_t>(0x242B958) = realCount;
+        nameTable.Restore();   // the data pointer and the real count, before the copy goes
         VirtualFree(table, 0, MEM_RELEASE);
         CHECK(AimNameScanNext == claimed);
         CHECK(worstCall <= AimNameFaultsPerPass);

@@ -6,101 +6,56 @@
 #include "PluginLog.h"
 #include "FrameTiming.h"
 #include "StandinResults.h"
-#include "TestSupport.h"
+#include "StandinRun.h"
+#include "TextLines.h"
+#include "TraceCsv.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr DWORD GameTimeoutMs = 180000;  // every Windows instruction is emulated here
-constexpr double AimIdleMs = 250.0;       // an aimer unseen this long starts again from the current counts
+constexpr double AimIdleMs = 250.0;  // an aimer unseen this long starts again from the current counts
 
 // ---------------------------------------------------------------------------------------------
 // One game run and what it leaves behind.
 
-struct TraceLine {
-    unsigned kind = 0;
-    unsigned long a = 0, b = 0;
-    double f[8] = {};
-};
+using TraceLine = TraceCsvRecord;
+using Row = StandinRow;
 
-using Row = std::map<std::string, double>;
-
-struct GameRun {
-    TempFolder folder{L"aiming"};
-    ProcessResult process;
-    std::vector<std::string> log;
+struct GameRun : StandinGame {
+    GameRun() : StandinGame(L"aiming") {}
     std::map<std::string, std::string> summary;
     std::vector<Row> frames;
     std::vector<TraceLine> aimTrace;  // kind-5 records, in the order pushed
-    std::wstring File(const wchar_t* name) const { return folder.File(name); }
 };
-
-std::vector<std::string> Cells(const std::string& line) {
-    std::vector<std::string> cells;
-    std::istringstream stream(line);
-    std::string cell;
-    while (std::getline(stream, cell, ',')) cells.push_back(cell);
-    return cells;
-}
-
-void ParseResults(const std::string& text, GameRun& run) {
-    StandinResults results = ParseStandinResults(text);
-    run.summary = results.summary;
-    run.frames = results.frames;
-}
-
-void ParseTrace(const std::string& text, GameRun& run) {
-    for (const std::string& line : SplitCrLf(text)) {
-        if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string> cells = Cells(line);
-        if (cells.size() != 12 || cells[1] != "5") continue;
-        TraceLine record;
-        record.kind = 5;
-        record.a = std::strtoul(cells[2].c_str(), nullptr, 0);
-        record.b = std::strtoul(cells[3].c_str(), nullptr, 0);
-        for (int i = 0; i < 8; ++i) record.f[i] = std::atof(cells[4 + i].c_str());
-        run.aimTrace.push_back(record);
-    }
-}
 
 // The start-up events nobody here needs are switched off; the frames start once the names are known.
 void RunGame(GameRun& run, const std::string& ini, std::vector<std::wstring> args, bool quiet = true) {
-    REQUIRE(CopyFileOver(WindowsPath(ORVANE_ASI_PATH), run.File(L"OrvaneRawMouseFix.asi")));
-    REQUIRE(WriteWholeFile(run.File(L"orvane-raw-mouse-fix.ini"), "[Dev]\r\nTrace=1\r\n" + ini));
-    args.insert(args.begin(), {L"--game-dir", run.folder.Path(), L"--verbose", L"--results", run.File(L"results.csv")});
+    REQUIRE(run.InstallPlugin("[Dev]\r\nTrace=1\r\n" + ini));
+    args.insert(args.begin(), {L"--verbose", L"--results", run.File(L"results.csv")});
     if (quiet) {
-        args.insert(args.end(), {L"--clr-delay-ms", L"-1", L"--d3d9-delay-ms", L"-1", L"--window-delay-ms", L"-1",
-                                 L"--patch-getcursorpos", L"0", L"--di-delay-ms", L"-1"});
+        const std::vector<std::wstring> quietStartup = QuietStartupOptions();
+        args.insert(args.end(), quietStartup.begin(), quietStartup.end());
     }
-    run.process = RunProcess(BuildFile(L"standin\\app\\OrvaneStandin.exe"), args, GameTimeoutMs);
-    REQUIRE(run.process.started);
-    INFO(run.process.output);
-    REQUIRE(!run.process.timedOut);
-    REQUIRE(run.process.exitCode == 0);
-    run.log = LogMessages(run.File(L"orvane-raw-mouse-fix.log"));
-    std::string text;
-    REQUIRE(ReadWholeFile(run.File(L"results.csv"), text));
-    ParseResults(text, run);
-    REQUIRE(ReadWholeFile(run.File(L"orvane-trace.csv"), text));
-    ParseTrace(text, run);
+    run.Play(args);
+    REQUIRE_EXIT(run.process, 0);
+    StandinResults results;
+    REQUIRE(ReadStandinResults(run.File(L"results.csv"), results));
+    run.summary = results.summary;
+    run.frames = results.frames;
+    TraceCsv trace;
+    REQUIRE(ReadTrace(run.File(L"orvane-trace.csv"), trace));
+    run.aimTrace = TraceRecordsOfKind(trace, 5);
 }
 
 // A results cell that holds a float, as that float (the file prints it with 9 digits).
 double F(const Row& row, const char* column) { return static_cast<float>(row.at(column)); }
 
 bool IsAimFrame(const Row& row) { return row.at("aim_path") != 0; }
-
-std::string Frames(const std::vector<std::pair<int, int>>& counts) {
-    std::string script;
-    for (const auto& c : counts) script += std::to_string(c.first) + "," + std::to_string(c.second) + "\r\n";
-    return script;
-}
 
 // The aim computations a run traced (per-run records, a & 0x1), each with the frame it belongs to:
 // counted back from the last one, since the hook only starts once the monitor has found the names.
@@ -125,12 +80,6 @@ std::vector<const TraceLine*> DetailsOf(const std::vector<TraceLine>& trace) {
         details.push_back(next ? &trace[i + 1] : nullptr);
     }
     return details;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    return text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -307,7 +256,7 @@ TEST_CASE("aiming: through either call site, ZB and DLC1 aimers turn and pitch b
         const std::string what = c.what;
         CAPTURE(what);
         GameRun run;
-        REQUIRE(WriteWholeFile(run.File(L"mouse.txt"), Frames(counts)));
+        REQUIRE(WriteWholeFile(run.File(L"mouse.txt"), MouseScript(counts)));
         std::vector<std::wstring> args = {L"--mouse", run.File(L"mouse.txt"), L"--aim-frames", L"5:199", L"--aim-class",
                                           c.aimClass, L"--aim-path", c.path, L"--game-start-ms", L"2000",
                                           L"--frames-after-log", L"fix: aim names found", L"--frame-times", L"1"};
@@ -384,7 +333,7 @@ TEST_CASE("aiming: names found slice by slice; decoy names and classes, and take
     GameRun run;
     std::vector<std::pair<int, int>> counts;
     for (int i = 0; i < 170; ++i) counts.push_back({9, i % 2 ? -4 : 4});   // the pitch wanders, never to a limit
-    REQUIRE(WriteWholeFile(run.File(L"mouse.txt"), Frames(counts)));
+    REQUIRE(WriteWholeFile(run.File(L"mouse.txt"), MouseScript(counts)));
     // Frames: 10..29 ZB aimer, 30..59 decoys (numbered class, "update", class "ZBHIJACKAIMER"),
     // 60..69 DLC1 aimer, 70..79 takedown before its name is in the table, 80 the name arrives,
     // 100..149 takedown callers (class, function, chain of four, chain of five, case decoy),

@@ -312,15 +312,11 @@ TEST_CASE("stand-in: an installer that gets the page protections wrong crashes t
     for (const Case& c : cases) {
         CAPTURE(WideToUtf8Text(c.fixture));
         TempFolder folder(L"protection");
-        const ProcessResult process =
-            RunProcess(BuildFile(L"standin\\app\\OrvaneStandin.exe"),
-                       {L"--asi", BuildFile(c.fixture), L"--mouse-const", L"3,0", L"--frames", L"30", L"--results",
-                        folder.File(L"results.csv")},
-                       GameTimeoutMs);
+        const ProcessResult process = RunStandin({L"--asi", BuildFile(c.fixture), L"--mouse-const", L"3,0", L"--frames",
+                                                  L"30", L"--results", folder.File(L"results.csv")});
         INFO(process.output);
-        REQUIRE(process.started);
-        CHECK(!process.timedOut);
-        CHECK(process.exitCode == 7);
+        REQUIRE_FINISHED(process);
+        CHECK_EXIT(process, 7);
         CHECK(process.output.find(c.fault) != std::string::npos);
         CHECK(!FileExists(folder.File(L"results.csv")));  // the game never got to write its results
     }

@@ -22,12 +22,6 @@ const char* const HotkeyIni =
     "[Fix]\r\nDiagnostics=1\r\nWallStop=0\r\n[AutoCamera]\r\nCombatFraming=0\r\n[Sensitivity]\r\nGlobal=1.0\r\n"
     "UseGameSlider=0\r\n";
 
-// Milliseconds since attach of a raw log line ("... +%9.1f ms [t...] message").
-double LogMilliseconds(const std::string& line) {
-    const size_t plus = line.find(" +");
-    return plus == std::string::npos ? -1.0 : std::atof(line.c_str() + plus + 2);
-}
-
 struct DiagLine {
     double ms;
     long long countsX, native;
@@ -37,10 +31,8 @@ struct DiagLine {
 };
 
 std::vector<DiagLine> DiagLines(const std::wstring& logPath) {
-    std::string text;
-    ReadWholeFile(logPath, text);
     std::vector<DiagLine> lines;
-    for (const std::string& line : SplitCrLf(text)) {
+    for (const std::string& line : LogLines(logPath)) {
         const size_t at = line.find("diag: 5 s: ");
         if (at == std::string::npos) continue;
         DiagLine d{};

@@ -7,17 +7,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "PluginLog.h"
 #include "StandinResults.h"
-#include "TestSupport.h"
+#include "StandinRun.h"
+#include "TraceCsv.h"
 
 namespace {
 
-constexpr DWORD GameTimeoutMs = 240000;                 // every Windows instruction is emulated here
 constexpr double UnitsPerCount = 30.765511111111113;    // 0.169 degrees in rotation units
 constexpr double UnitsPerRadian = 10430.378350470453;
 constexpr double Pi = 3.14159265358979323846;
@@ -100,70 +99,40 @@ double Slope(Shape shape, double t) {
     return std::fabs(ModelPitch(shape, Clamp01(t + h)) - ModelPitch(shape, Clamp01(t - h))) / (2 * h);
 }
 
-using Row = std::map<std::string, double>;
+using Row = StandinRow;
 
-std::vector<std::string> SplitCells(const std::string& line) {
-    std::vector<std::string> cells;
-    std::istringstream stream(line);
-    std::string cell;
-    while (std::getline(stream, cell, ',')) cells.push_back(cell);
-    return cells;
-}
-
-std::vector<Row> FrameRows(const std::string& text) { return ParseStandinResults(text).frames; }
-
-// f0..f7 of every kind-3 record of the trace file, in file order.
-std::vector<std::vector<double>> CurveTraceRecords(const std::string& text) {
-    std::vector<std::vector<double>> records;
-    for (const std::string& line : SplitCrLf(text)) {
-        if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string> cells = SplitCells(line);
-        if (cells.size() != 12 || cells[1] != "3") continue;
-        std::vector<double> values;
-        for (size_t i = 4; i < 12; ++i) values.push_back(std::atof(cells[i].c_str()));
-        records.push_back(values);
-    }
-    return records;
-}
-
-struct CurveGame {
-    TempFolder folder{L"curve"};
-    ProcessResult process;
+struct CurveGame : StandinGame {
+    CurveGame() : StandinGame(L"curve") {}
     std::vector<Row> rows;
-    std::vector<std::vector<double>> trace;   // kind-3 records
-    std::vector<std::string> log;
+    std::vector<std::vector<double>> trace;   // f0..f7 of the kind-3 records, in file order
 };
 
 // One stand-in run with the built plug-in: frames begin once its hooks are in, back to back.
 void RunCurveGame(CurveGame& game, const std::string& ini, const std::vector<int>& countsY,
                   std::vector<std::wstring> args, bool quietStartup = true) {
-    REQUIRE(!game.folder.Path().empty());
-    REQUIRE(CopyFileOver(WindowsPath(ORVANE_ASI_PATH), game.folder.File(L"OrvaneRawMouseFix.asi")));
-    REQUIRE(WriteWholeFile(game.folder.File(L"orvane-raw-mouse-fix.ini"), ini));
+    REQUIRE(game.InstallPlugin(ini));
     std::string script;
     for (int y : countsY) script += "0," + std::to_string(y) + "\r\n";
-    REQUIRE(WriteWholeFile(game.folder.File(L"mouse.txt"), script));
-    const std::wstring results = game.folder.File(L"results.csv");
-    std::vector<std::wstring> common = {L"--game-dir", game.folder.Path(), L"--mouse", game.folder.File(L"mouse.txt"),
-                                        L"--results", results, L"--frame-sleep-ms", L"0", L"--keep-alive-ms", L"600",
-                                        L"--wait-for-hooks-ms", L"60000", L"--verbose"};
+    REQUIRE(WriteWholeFile(game.File(L"mouse.txt"), script));
+    const std::wstring results = game.File(L"results.csv");
+    std::vector<std::wstring> common = {L"--mouse", game.File(L"mouse.txt"), L"--results", results, L"--frame-sleep-ms",
+                                        L"0", L"--keep-alive-ms", L"600", L"--wait-for-hooks-ms", L"60000", L"--verbose"};
     if (quietStartup) {
-        common.insert(common.end(), {L"--clr-delay-ms", L"-1", L"--d3d9-delay-ms", L"-1", L"--window-delay-ms", L"-1",
-                                     L"--patch-getcursorpos", L"0", L"--di-delay-ms", L"-1"});
+        const std::vector<std::wstring> quiet = QuietStartupOptions();
+        common.insert(common.end(), quiet.begin(), quiet.end());
     }
     args.insert(args.begin(), common.begin(), common.end());
-    game.process = RunProcess(BuildFile(L"standin\\app\\OrvaneStandin.exe"), args, GameTimeoutMs);
-    REQUIRE(game.process.started);
-    INFO(game.process.output);
-    REQUIRE(!game.process.timedOut);
-    REQUIRE(game.process.exitCode == 0);
-    std::string text;
-    REQUIRE(ReadWholeFile(results, text));
-    game.rows = FrameRows(text);
+    game.Play(args);
+    REQUIRE_EXIT(game.process, 0);
+    StandinResults parsed;
+    REQUIRE(ReadStandinResults(results, parsed));
+    game.rows = parsed.frames;
     REQUIRE(game.rows.size() == countsY.size());
-    std::string trace;
-    if (ReadWholeFile(game.folder.File(L"orvane-trace.csv"), trace)) game.trace = CurveTraceRecords(trace);
-    game.log = LogMessages(game.folder.File(L"orvane-raw-mouse-fix.log"));
+    TraceCsv trace;
+    if (ReadTrace(game.File(L"orvane-trace.csv"), trace)) {
+        for (const TraceCsvRecord& record : TraceRecordsOfKind(trace, 3))
+            game.trace.push_back(std::vector<double>(record.f, record.f + 8));
+    }
 }
 
 // The counts each camera's update consumes: what was taken since that camera's previous update; a

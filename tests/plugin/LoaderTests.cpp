@@ -2,30 +2,25 @@
 #include <doctest/doctest.h>
 
 #include "PluginLog.h"
-#include "TestSupport.h"
+#include "StandinRun.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr DWORD LoaderTimeoutMs = 180000;  // beyond the loader's own 120 s wait for a log line
 constexpr char QuickIni[] = "[Probe]\r\nMonitorSeconds=0\r\n";
-
-std::wstring LoaderExe() { return BuildFile(L"tests\\asi_loader.exe"); }
 
 // A plug-in folder with the built .asi and an INI file in it.
 std::wstring InstallPlugin(const TempFolder& folder, const std::string& ini) {
-    const std::wstring asi = folder.File(L"OrvaneRawMouseFix.asi");
-    REQUIRE(CopyFileOver(WindowsPath(ORVANE_ASI_PATH), asi));
-    REQUIRE(WriteWholeFile(folder.File(L"orvane-raw-mouse-fix.ini"), ini));
-    return asi;
+    REQUIRE(InstallBuiltPlugin(folder, ini));
+    return folder.File(L"OrvaneRawMouseFix.asi");
 }
 
 ProcessResult RunLoader(const std::wstring& asi, const std::vector<std::wstring>& extra) {
     std::vector<std::wstring> args{asi};
     args.insert(args.end(), extra.begin(), extra.end());
-    return RunProcess(LoaderExe(), args, LoaderTimeoutMs);
+    return RunAsiLoader(args);
 }
 
 }  // namespace
@@ -37,9 +32,9 @@ TEST_CASE("loaded by a loader: banner, attach lines, one InitializeASI line, mon
     const std::vector<std::wstring> run{L"--init", L"2", L"--wait-for", log, L"monitor: done", L"--free"};
 
     ProcessResult first = RunLoader(asi, run);
-    REQUIRE_MESSAGE(first.exitCode == 0, first.output);
+    REQUIRE_EXIT(first, 0);
     ProcessResult second = RunLoader(asi, {L"--wait-for", log, L"monitor: done", L"--free"});
-    REQUIRE_MESSAGE(second.exitCode == 0, second.output);
+    REQUIRE_EXIT(second, 0);
 
     const std::vector<std::string> lines = LogMessages(log);
     REQUIRE(lines.size() > 20);
@@ -53,7 +48,7 @@ TEST_CASE("loaded by a loader: banner, attach lines, one InitializeASI line, mon
 
     const std::string pluginPath = WideToUtf8Text(asi);
     CHECK(lines[2] == "attach: plugin " + pluginPath);
-    CHECK(lines[3] == "attach: process " + WideToUtf8Text(LoaderExe()));
+    CHECK(lines[3] == "attach: process " + WideToUtf8Text(AsiLoaderExe()));
     const char* modules[] = {"dinput8.dll ", "winmm.dll ", "version.dll ", "d3d9.dll ", "mscoree.dll ",
                              "mscorwks.dll ", "clr.dll "};
     for (int i = 0; i < 7; ++i) CHECK(lines[4 + i].rfind(std::string("attach: ") + modules[i], 0) == 0);
@@ -85,7 +80,7 @@ TEST_CASE("a folder that cannot take the log: the log goes under LOCALAPPDATA, t
 
     ProcessResult run = RunLoader(asi, {L"--env", L"LOCALAPPDATA=" + appData.Path(), L"--wait-for", fallbackLog,
                                         L"monitor: done", L"--free"});
-    REQUIRE_MESSAGE(run.exitCode == 0, run.output);
+    REQUIRE_EXIT(run, 0);
     const std::vector<std::string> lines = LogMessages(fallbackLog);
     CHECK(FindLine(lines, "attach: plugin " + WideToUtf8Text(asi)) > 0);
     CHECK(FindLine(lines, "config: Global=2.500 ") > 0);
@@ -97,7 +92,7 @@ TEST_CASE("[Log] Enable=0: the switch-off line is the last line of the run") {
     const std::wstring asi = InstallPlugin(folder, "[Log]\r\nEnable=0\r\n[Probe]\r\nMonitorSeconds=0\r\n");
     const std::wstring log = folder.File(L"orvane-raw-mouse-fix.log");
     ProcessResult run = RunLoader(asi, {L"--init", L"1", L"--wait-for", log, L"log: disabled by [Log] Enable=0"});
-    REQUIRE_MESSAGE(run.exitCode == 0, run.output);
+    REQUIRE_EXIT(run, 0);
     Sleep(500);  // the monitor goes on silently and ends; the process exit follows without a line
 
     const std::vector<std::string> lines = LogMessages(log);
@@ -121,7 +116,7 @@ TEST_CASE("an INI that cannot be read says so in one line, and every setting tak
         REQUIRE(held != INVALID_HANDLE_VALUE);
         ProcessResult run = RunLoader(asi, {L"--wait-for", log, L"config: Global="});
         CloseHandle(held);
-        REQUIRE(run.exitCode == 0);
+        REQUIRE_EXIT(run, 0);
         const std::vector<std::string> lines = LogMessages(log);
         const int started = FindLine(lines, "monitor: started (Fix Enabled=1 ");
         CHECK(started > 0);
@@ -142,7 +137,7 @@ TEST_CASE("an INI that cannot be read says so in one line, and every setting tak
         const std::wstring log = appData.Path() + L"\\OrvaneRawMouseFix\\orvane-raw-mouse-fix.log";
         ProcessResult run = RunLoader(asi, {L"--env", L"LOCALAPPDATA=" + appData.Path(), L"--wait-for", log,
                                             L"config: Global="});
-        REQUIRE(run.exitCode == 0);
+        REQUIRE_EXIT(run, 0);
         const std::vector<std::string> lines = LogMessages(log);
         const int started = FindLine(lines, "monitor: started (Fix Enabled=1 Hotkeys=1 Diagnostics=0; ");
         CHECK(started > 0);

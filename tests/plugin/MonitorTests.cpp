@@ -3,38 +3,26 @@
 #include <doctest/doctest.h>
 
 #include "PluginLog.h"
-#include "TestSupport.h"
+#include "StandinRun.h"
+#include "TextLines.h"
+#include "TraceCsv.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr DWORD GameTimeoutMs = 180000;  // every Windows instruction is emulated here
-
-struct GameRun {
-    TempFolder folder{L"game"};
-    ProcessResult process;
-    std::vector<std::string> log;
-    std::wstring File(const wchar_t* name) const { return folder.File(name); }
+struct GameRun : StandinGame {
+    GameRun() : StandinGame(L"game") {}
 };
 
 // Installs the built plug-in with the INI into a fresh game folder and runs the stand-in there.
 void RunGame(GameRun& run, const std::string& ini, std::vector<std::wstring> args) {
-    REQUIRE(CopyFileOver(WindowsPath(ORVANE_ASI_PATH), run.File(L"OrvaneRawMouseFix.asi")));
-    REQUIRE(WriteWholeFile(run.File(L"orvane-raw-mouse-fix.ini"), ini));
-    args.insert(args.begin(), {L"--game-dir", run.folder.Path(), L"--verbose"});
-    run.process = RunProcess(BuildFile(L"standin\\app\\OrvaneStandin.exe"), args, GameTimeoutMs);
-    REQUIRE(run.process.started);
-    INFO(run.process.output);
-    REQUIRE(!run.process.timedOut);
-    run.log = LogMessages(run.File(L"orvane-raw-mouse-fix.log"));
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    return text;
+    REQUIRE(run.InstallPlugin(ini));
+    args.insert(args.begin(), L"--verbose");
+    run.Play(args);
+    REQUIRE_FINISHED(run.process);
+    CHECK_EXIT(run.process, 0);
 }
 
 }  // namespace
@@ -161,16 +149,18 @@ TEST_CASE("marker key: one marker per press, none while another program has the 
     CHECK(log[static_cast<size_t>(watch)].find(", InitializeASI yes)") != std::string::npos);
     CHECK(FindLine(log, "monitor: done") == -1);
 
-    std::string trace;
-    REQUIRE(ReadWholeFile(run.File(L"orvane-trace.csv"), trace));
-    const std::vector<std::string> lines = SplitCrLf(trace);
+    TraceCsv trace;
+    REQUIRE(ReadTrace(run.File(L"orvane-trace.csv"), trace));
+    const std::vector<std::string>& lines = trace.lines;
     REQUIRE(lines.size() == 8);
     CHECK(lines[0] == "# OrvaneRawMouseFix dev trace. Columns: t_ms,kind,a,b,f0..f7");
     for (int i = 1; i < 6; ++i) CHECK(lines[i].rfind("# kind ", 0) == 0);
-    for (int i = 6; i < 8; ++i) {
-        const size_t comma = lines[i].find(',');
-        REQUIRE(comma != std::string::npos);
-        CHECK(lines[i].substr(comma) == ",9,0x1,0,0,0,0,0,0,0,0,0");
-        CHECK(lines[i][comma - 4] == '.');  // milliseconds with three decimals
+    REQUIRE(trace.records.size() == 2);
+    for (size_t i = 0; i < 2; ++i) {
+        const TraceCsvRecord& record = trace.records[i];
+        CHECK(record.line == 6 + i);
+        CHECK(record.body == "9,0x1,0,0,0,0,0,0,0,0,0");
+        REQUIRE(record.time.size() >= 4);
+        CHECK(record.time[record.time.size() - 4] == '.');  // milliseconds with three decimals
     }
 }

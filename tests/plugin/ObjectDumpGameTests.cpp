@@ -5,20 +5,14 @@
 
 #include "DumpModel.h"
 #include "PluginLog.h"
-#include "TestSupport.h"
+#include "StandinRun.h"
+#include "TextLines.h"
+#include "TraceCsv.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr DWORD GameTimeoutMs = 180000;  // every Windows instruction is emulated here
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    return text;
-}
 
 // "dev: object dump[ N] written in T ms: MESSAGE" -> MESSAGE, or "" when the line is not there.
 std::string DumpResult(const std::vector<std::string>& log, const std::string& head) {
@@ -33,23 +27,20 @@ std::string DumpResult(const std::vector<std::string>& log, const std::string& h
 }  // namespace
 
 TEST_CASE("object dump in the game: timed and key dumps of a realistic scene, each line as described" * doctest::test_suite("foreground")) {
-    TempFolder folder(L"dump-game");
-    REQUIRE(CopyFileOver(WindowsPath(ORVANE_ASI_PATH), folder.File(L"OrvaneRawMouseFix.asi")));
-    REQUIRE(WriteWholeFile(folder.File(L"orvane-raw-mouse-fix.ini"),
-                           "[Probe]\r\nMonitorSeconds=2\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"
-                           "ObjectDumpKey=F11\r\nTrace=1\r\n"));
+    StandinGame run(L"dump-game");
+    const TempFolder& folder = run.folder;
+    REQUIRE(run.InstallPlugin("[Probe]\r\nMonitorSeconds=2\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"
+                              "ObjectDumpKey=F11\r\nTrace=1\r\n"));
     // The monitor polls keys only between dumps: the first press waits until the timed dump is written;
     // the pause after it and the second press last long enough for the monitor to see the key up and
     // down again around the first key's dump (under 3 s on a loaded machine).
-    const std::vector<std::wstring> args = {
-        L"--game-dir", folder.Path(), L"--verbose", L"--dump-scene", L"realistic", L"--dump-description",
-        folder.File(L"scene.txt"), L"--frames", L"60", L"--keys-after-log", L"dev: object dump written in ",
-        L"--key-hold", L"0x7A@3500:1500", L"--key-hold", L"0x7A@11500:6000", L"--run-ms", L"20000"};
-    const ProcessResult process = RunProcess(BuildFile(L"standin\\app\\OrvaneStandin.exe"), args, GameTimeoutMs);
-    REQUIRE(process.started);
-    INFO(process.output);
-    REQUIRE(!process.timedOut);
-    const std::vector<std::string> log = LogMessages(folder.File(L"orvane-raw-mouse-fix.log"));
+    run.Play({L"--verbose", L"--dump-scene", L"realistic", L"--dump-description", folder.File(L"scene.txt"), L"--frames",
+              L"60", L"--keys-after-log", L"dev: object dump written in ", L"--key-hold", L"0x7A@3500:1500",
+              L"--key-hold", L"0x7A@11500:6000", L"--run-ms", L"20000"});
+    REQUIRE_FINISHED(run.process);
+    CHECK_EXIT(run.process, 0);
+    INFO(run.process.output);
+    const std::vector<std::string>& log = run.log;
     INFO(Joined(log));
 
     std::string description;
@@ -71,11 +62,16 @@ TEST_CASE("object dump in the game: timed and key dumps of a realistic scene, ea
     }
 
     // The key dumps are marked 101 and 102 in the trace.
-    std::string trace;
-    REQUIRE(ReadWholeFile(folder.File(L"orvane-trace.csv"), trace));
-    CHECK(trace.find(",9,0x65,0,") != std::string::npos);
-    CHECK(trace.find(",9,0x66,0,") != std::string::npos);
-    CHECK(trace.find(",9,0x67,0,") == std::string::npos);
+    TraceCsv trace;
+    REQUIRE(ReadTrace(folder.File(L"orvane-trace.csv"), trace));
+    auto marked = [&trace](unsigned long marker) {
+        for (const TraceCsvRecord& record : TraceRecordsOfKind(trace, 9))
+            if (record.a == marker && record.b == 0) return true;
+        return false;
+    };
+    CHECK(marked(0x65));
+    CHECK(marked(0x66));
+    CHECK_FALSE(marked(0x67));
 }
 
 TEST_CASE("object dump in the game: hostile tables end the file with their abort line and a FAILED result") {
@@ -86,18 +82,15 @@ TEST_CASE("object dump in the game: hostile tables end the file with their abort
     };
     for (const Case& c : cases) {
         CAPTURE(WideToUtf8Text(c.scene));
-        TempFolder folder(L"dump-hostile");
-        REQUIRE(CopyFileOver(WindowsPath(ORVANE_ASI_PATH), folder.File(L"OrvaneRawMouseFix.asi")));
-        REQUIRE(WriteWholeFile(folder.File(L"orvane-raw-mouse-fix.ini"),
-                               "[Probe]\r\nMonitorSeconds=3\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"));
-        const std::vector<std::wstring> args = {L"--game-dir", folder.Path(), L"--dump-scene", c.scene,
-                                                L"--dump-description", folder.File(L"scene.txt"), L"--frames", L"60",
-                                                L"--run-ms", L"9000"};
-        const ProcessResult process = RunProcess(BuildFile(L"standin\\app\\OrvaneStandin.exe"), args, GameTimeoutMs);
-        REQUIRE(process.started);
-        INFO(process.output);
-        REQUIRE(!process.timedOut);
-        const std::vector<std::string> log = LogMessages(folder.File(L"orvane-raw-mouse-fix.log"));
+        StandinGame run(L"dump-hostile");
+        const TempFolder& folder = run.folder;
+        REQUIRE(run.InstallPlugin("[Probe]\r\nMonitorSeconds=3\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"));
+        run.Play({L"--dump-scene", c.scene, L"--dump-description", folder.File(L"scene.txt"), L"--frames", L"60",
+                  L"--run-ms", L"9000"});
+        REQUIRE_FINISHED(run.process);
+        CHECK_EXIT(run.process, 0);
+        INFO(run.process.output);
+        const std::vector<std::string>& log = run.log;
         INFO(Joined(log));
         std::string description, bytes, text;
         REQUIRE(ReadWholeFile(folder.File(L"scene.txt"), description));
@@ -130,20 +123,17 @@ TEST_CASE("object dump in the game: the image's own damaged tables never fault t
     };
     for (const Case& c : cases) {
         CAPTURE(WideToUtf8Text(c.damage.front()));
-        TempFolder folder(L"dump-damaged");
-        REQUIRE(CopyFileOver(WindowsPath(ORVANE_ASI_PATH), folder.File(L"OrvaneRawMouseFix.asi")));
-        REQUIRE(WriteWholeFile(folder.File(L"orvane-raw-mouse-fix.ini"),
-                               "[Probe]\r\nMonitorSeconds=3\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"));
-        std::vector<std::wstring> args = {L"--game-dir", folder.Path(), L"--frames", L"60", L"--run-ms", L"9000",
-                                          L"--results", folder.File(L"results.csv")};
+        StandinGame run(L"dump-damaged");
+        const TempFolder& folder = run.folder;
+        REQUIRE(run.InstallPlugin("[Probe]\r\nMonitorSeconds=3\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"));
+        std::vector<std::wstring> args = {L"--frames", L"60", L"--run-ms", L"9000", L"--results", folder.File(L"results.csv")};
         for (const std::wstring& kind : c.damage) args.insert(args.end(), {L"--hostile-tables", kind});
-        const ProcessResult process = RunProcess(BuildFile(L"standin\\app\\OrvaneStandin.exe"), args, GameTimeoutMs);
-        REQUIRE(process.started);
-        INFO(process.output);
-        REQUIRE(!process.timedOut);
-        CHECK(process.exitCode == 0);
+        run.Play(args);
+        REQUIRE_FINISHED(run.process);
+        CHECK_EXIT(run.process, 0);
+        INFO(run.process.output);
         CHECK(FileExists(folder.File(L"results.csv")));   // the game ran to its end
-        const std::vector<std::string> log = LogMessages(folder.File(L"orvane-raw-mouse-fix.log"));
+        const std::vector<std::string>& log = run.log;
         INFO(Joined(log));
         std::string bytes, text;
         REQUIRE(ReadWholeFile(folder.File(L"orvane-object-dump.txt"), bytes));

@@ -4,41 +4,29 @@
 #include <doctest/doctest.h>
 
 #include "PluginLog.h"
-#include "TestSupport.h"
+#include "StandinRun.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr DWORD GameTimeoutMs = 240000;  // every Windows instruction is emulated here
-
-struct UnloadRun {
-    TempFolder folder{L"unload"};
-    ProcessResult process;
-    std::vector<std::string> log;
-};
-
 // The stand-in plays on after the loader frees the plug-in once its monitor has ended.
-void RunAndUnload(UnloadRun& run, const std::string& ini, const std::vector<std::wstring>& extra) {
-    REQUIRE(CopyFileOver(WindowsPath(ORVANE_ASI_PATH), run.folder.File(L"OrvaneRawMouseFix.asi")));
-    REQUIRE(WriteWholeFile(run.folder.File(L"orvane-raw-mouse-fix.ini"), ini));
-    std::vector<std::wstring> args = {L"--game-dir", run.folder.Path(), L"--verbose", L"--mouse-const", L"3,-2",
-                                      L"--frame-sleep-ms", L"5", L"--run-ms", L"2000", L"--unload-asi-when",
-                                      L"monitor: done", L"--frames-after-unload", L"120"};
+void RunAndUnload(StandinGame& run, const std::string& ini, const std::vector<std::wstring>& extra) {
+    REQUIRE(run.InstallPlugin(ini));
+    std::vector<std::wstring> args = {L"--verbose", L"--mouse-const", L"3,-2", L"--frame-sleep-ms", L"5", L"--run-ms",
+                                      L"2000", L"--unload-asi-when", L"monitor: done", L"--frames-after-unload", L"120"};
     args.insert(args.end(), extra.begin(), extra.end());
-    run.process = RunProcess(BuildFile(L"standin\\app\\OrvaneStandin.exe"), args, GameTimeoutMs);
-    REQUIRE(run.process.started);
-    REQUIRE(!run.process.timedOut);
-    run.log = LogMessages(run.folder.File(L"orvane-raw-mouse-fix.log"));
+    run.Play(args);
+    REQUIRE_FINISHED(run.process);
 }
 
-bool OutputHas(const UnloadRun& run, const std::string& text) { return run.process.output.find(text) != std::string::npos; }
+bool OutputHas(const StandinGame& run, const std::string& text) { return run.process.output.find(text) != std::string::npos; }
 
 }  // namespace
 
 TEST_CASE("unload: a partly installed fix keeps the module mapped after the monitor ends, and the game plays on") {
-    UnloadRun run;
+    StandinGame run(L"unload");
     // Row 1 taken by another plug-in after the build check: the fix is NOT installed, the other hooks are in place, and the
     // monitor ends after its watch because nothing else keeps it.
     RunAndUnload(run, "[Probe]\r\nMonitorSeconds=1\r\n", {L"--prehook-late-slot", L"0x130"});
@@ -47,11 +35,11 @@ TEST_CASE("unload: a partly installed fix keeps the module mapped after the moni
     CHECK(FindLine(run.log, "monitor: done") >= 0);
     CHECK(OutputHas(run, "OrvaneRawMouseFix.asi freed by the loader; still mapped: yes"));
     CHECK(OutputHas(run, "unload: the stand-in's own exception after the unload was handled 1 time(s)"));
-    CHECK(run.process.exitCode == 0);
+    CHECK_EXIT(run.process, 0);
 }
 
 TEST_CASE("unload: after a timed dump with the fix off, the freed module leaves no exception handler behind") {
-    UnloadRun run;
+    StandinGame run(L"unload");
     RunAndUnload(run, "[Probe]\r\nMonitorSeconds=2\r\n[Fix]\r\nEnabled=0\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n",
                  {L"--dump-scene", L"realistic"});
     INFO(run.process.output);
@@ -59,5 +47,5 @@ TEST_CASE("unload: after a timed dump with the fix off, the freed module leaves 
     CHECK(FindLine(run.log, "monitor: done") >= 0);
     CHECK(OutputHas(run, "OrvaneRawMouseFix.asi freed by the loader; still mapped: no"));
     CHECK(OutputHas(run, "unload: the stand-in's own exception after the unload was handled 1 time(s)"));
-    CHECK(run.process.exitCode == 0);
+    CHECK_EXIT(run.process, 0);
 }

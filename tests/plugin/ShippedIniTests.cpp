@@ -3,14 +3,12 @@
 #include <doctest/doctest.h>
 
 #include "PluginLog.h"
-#include "TestSupport.h"
+#include "StandinRun.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr DWORD LoaderTimeoutMs = 180000;  // beyond the loader's own 120 s wait for a log line
 
 // The settings lines of one loader run: what the monitor started with and the two camera lines.
 std::vector<std::string> SettingsLines(const char* tag, const char* iniSource) {
@@ -20,9 +18,8 @@ std::vector<std::string> SettingsLines(const char* tag, const char* iniSource) {
     if (iniSource) REQUIRE(CopyFileOver(WindowsPath(iniSource), folder.File(L"orvane-raw-mouse-fix.ini")));
     const std::wstring log = folder.File(L"orvane-raw-mouse-fix.log");
     // The second camera line is the last one that depends on the INI file; the loader then exits.
-    ProcessResult run = RunProcess(BuildFile(L"tests\\asi_loader.exe"), {asi, L"--wait-for", log, L"config: Global="},
-                                   LoaderTimeoutMs);
-    REQUIRE_MESSAGE(run.exitCode == 0, run.output);
+    ProcessResult run = RunAsiLoader({asi, L"--wait-for", log, L"config: Global="});
+    REQUIRE_EXIT(run, 0);
     std::vector<std::string> settings;
     for (const std::string& line : LogMessages(log)) {
         if (line.rfind("config:", 0) == 0 || line.rfind("monitor: started", 0) == 0) settings.push_back(line);

@@ -3,6 +3,7 @@
 #pragma once
 #include "shell/Log.h"
 #include "shell/Startup.h"
+#include "PluginLog.h"
 #include "TestSupport.h"
 
 #include <string>
@@ -39,20 +40,7 @@ public:
         return text;
     }
     // The messages of the lines written so far, without the time prefix.
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> out;
-        const std::string text = Text();
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find("\r\n", start);
-            if (end == std::string::npos) end = text.size();
-            std::string line = text.substr(start, end - start);
-            const size_t cut = line.find("] ");
-            out.push_back(cut == std::string::npos ? line : line.substr(cut + 2));
-            start = end + 2;
-        }
-        return out;
-    }
+    std::vector<std::string> Messages() const { return LogMessagesOf(Text()); }
 
 private:
     TempFolder folder_;

@@ -1,4 +1,3 @@
-// Compiled through TestSupport.cpp (the test programs build that one support source).
 #include "Process.h"
 
 std::wstring QuoteArgument(const std::wstring& argument) {

@@ -1,10 +1,7 @@
-// The one support source every test program compiles; the process helpers come in with it.
 #include "TestSupport.h"
 
 #include <atomic>
 #include <vector>
-
-#include "Process.cpp"
 
 namespace {
 std::atomic<unsigned> FolderCounter{0};  // makes folder names unique within one test process

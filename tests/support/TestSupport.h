@@ -1,5 +1,6 @@
-// Helpers shared by every test program: scratch folders with non-ASCII names, whole-file reads and
-// writes, waiting for a file, and the paths of the built programs. Child processes: Process.h.
+// Helpers shared by every test program (the orvane_test_support library): scratch folders with
+// non-ASCII names, whole-file reads and writes, waiting for a file, and the paths of the built programs.
+// Child processes: Process.h; the stand-in and the loader as children: StandinRun.h.
 #pragma once
 #include <windows.h>
 #include <string>

@@ -5,16 +5,15 @@
 set -eu
 build_dir=$1
 source_dir=$2
+BUILD_DIR=$build_dir
+. "$source_dir/scripts/standin-run.sh"
 run="$build_dir/tests/standin-accuracy"
-rm -rf "$run" && mkdir -p "$run"
-cp "$build_dir/OrvaneRawMouseFix.asi" "$run/"
-printf '[Probe]\r\nMonitorSeconds=1\r\nModuleListAtSeconds=0\r\n[Sensitivity]\r\nGlobal=1.7\r\nX=0.6\r\nY=0.45\r\n[Dev]\r\nTrace=1\r\n' \
-  >"$run/orvane-raw-mouse-fix.ini"
+standin_game_folder "$run" \
+  '[Probe]\r\nMonitorSeconds=1\r\nModuleListAtSeconds=0\r\n[Sensitivity]\r\nGlobal=1.7\r\nX=0.6\r\nY=0.45\r\n[Dev]\r\nTrace=1\r\n'
 /usr/bin/python3 "$source_dir/scripts/mouse_script.py" "$run/mouse.txt" --length short --seed 5
 code=0
-timeout 300 wine "$build_dir/standin/app/OrvaneStandin.exe" --game-dir "Z:$run" --mouse "Z:$run/mouse.txt" \
-  --slider 1.25 --frame-sleep-ms 0 --game-start-after-load-ms 1500 --keep-alive-ms 300 --results "Z:$run/results.csv" \
-  >"$run/standin-output.txt" 2>&1 </dev/null || code=$?
+standin_play "$run" "$run/standin-output.txt" - --mouse "Z:$run/mouse.txt" --slider 1.25 --frame-sleep-ms 0 \
+  --game-start-after-load-ms 1500 --keep-alive-ms 300 --results "Z:$run/results.csv" || code=$?
 if [ "$code" -ne 0 ] || [ ! -f "$run/results.csv" ]; then
   echo "the stand-in run failed (exit code $code); its output:"; cat "$run/standin-output.txt"; exit 1
 fi

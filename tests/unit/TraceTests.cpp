@@ -9,6 +9,9 @@
 #include "trace/Trace.h"
 #include "trace/TraceTestHooks.h"
 
+#include "TestSupport.h"
+#include "TraceCsv.h"
+
 namespace {
 
 const char* const ExpectedHeader[] = {
@@ -32,20 +35,10 @@ std::wstring TempTracePath(const wchar_t* name) {
     return std::wstring(folder) + name;
 }
 
-bool FileExists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// The trace keeps its handle open with write access, so the reader must share writing.
+// The whole file; the support reader shares writing, as the trace keeps its handle open for writing.
 std::string ReadWholeFile(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    REQUIRE(file != INVALID_HANDLE_VALUE);
     std::string text;
-    char chunk[65536];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof(chunk), &got, nullptr) && got > 0) text.append(chunk, got);
-    CloseHandle(file);
+    REQUIRE(::ReadWholeFile(path, text));
     return text;
 }
 
@@ -77,9 +70,10 @@ std::vector<std::string> BodyWithoutTime(const std::wstring& path) {
             body.push_back(line);
             continue;
         }
-        size_t comma = line.find(',');
-        if (comma == std::string::npos) FAIL_CHECK("record line without columns: " << line);
-        body.push_back(comma == std::string::npos ? line : line.substr(comma + 1));
+        std::string time, rest;
+        const bool split = SplitTraceTime(line, time, rest);
+        if (!split) FAIL_CHECK("record line without columns: " << line);
+        body.push_back(split ? rest : line);
     }
     return body;
 }
@@ -204,12 +198,12 @@ TEST_CASE("Trace: t_ms is the push time in milliseconds since open, three decima
     double stamps[2];
     for (int i = 0; i < 2; ++i) {
         const std::string& line = lines[HeaderLines + i];
-        size_t comma = line.find(',');
-        size_t dot = line.find('.');
-        REQUIRE(comma != std::string::npos);
+        std::string time, rest;
+        REQUIRE(SplitTraceTime(line, time, rest));
+        const size_t dot = time.find('.');
         REQUIRE(dot != std::string::npos);
-        CHECK(comma - dot == 4);  // exactly three decimals
-        stamps[i] = std::atof(line.substr(0, comma).c_str());
+        CHECK(time.size() - dot == 4);  // exactly three decimals
+        stamps[i] = std::atof(time.c_str());
     }
     // The printed value is rounded to 0.001 ms.
     CHECK(stamps[0] >= CounterMilliseconds(before.QuadPart) - 0.0005);

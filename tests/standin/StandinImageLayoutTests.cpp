@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -122,8 +123,8 @@ TEST_CASE("stand-in image: every signature row matches, and a corrupted row diff
         CHECK(std::memcmp(before, reinterpret_cast<const void*>(static_cast<uintptr_t>(info.address)), length) == 0);
         CHECK(RowBytesMatch(info));
     }
-    CHECK_FALSE(CorruptSignatureRow(0));
-    CHECK_FALSE(CorruptSignatureRow(37));
+    CHECK_FALSE(breakage::CorruptedRow(0).Applied());
+    CHECK_FALSE(breakage::CorruptedRow(37).Applied());
 }
 
 TEST_CASE("stand-in image: engine tables hold the names and objects a running game has") {
@@ -340,11 +341,18 @@ TEST_CASE("stand-in image: host pages carry the protections of the reference bui
     CHECK(ReferenceProtection(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&RequireStandinImage))) == 0);
 
     // The stand-in's own changes to code and tables (breakage, another plug-in) put the protection back.
-    for (int row = 1; row <= SignatureRowCount; ++row) REQUIRE(CorruptSignatureRow(row));
-    for (int row = 1; row <= SignatureRowCount; ++row) REQUIRE(RestoreSignatureRow(row));
+    {
+        std::vector<std::unique_ptr<breakage::CorruptedRow>> corrupted;
+        for (int row = 1; row <= SignatureRowCount; ++row) {
+            corrupted.push_back(std::make_unique<breakage::CorruptedRow>(row));
+            REQUIRE(corrupted.back()->Applied());
+        }
+        for (auto& row : corrupted) REQUIRE(row->Restore());
+    }
+    breakage::ForeignHooks foreign;
     REQUIRE(PreHookSlot(0x1E53EC0, 0x13C));
     REQUIRE(PreRedirectCallSite(0x57A908));
-    RemoveForeignHooks();
+    foreign.Remove();
     for (const Case& c : cases) {
         CAPTURE(std::string(c.what));
         CHECK(ProtectionNow(c.address) == c.protection);
@@ -358,18 +366,31 @@ TEST_CASE("breakage scopes undo their change when a failed check leaves the scop
     struct Stop {};
     const IMAGE_NT_HEADERS32* nt = OwnHeaders();
     const int32_t nameCount = HostAt<int32_t>(0x242B958);
+    const uint32_t nameData = HostAt<uint32_t>(0x242B954);
+    const uint32_t chaseSlot = HostAt<uint32_t>(0x1E53EC0 + 0x13C);
     try {
         breakage::CorruptedRow row(7);
         breakage::ChangedHeader header;
         breakage::DamagedTables tables;
+        breakage::ForeignHooks foreign;
         REQUIRE(row.Applied());
         REQUIRE(header.Set(HeaderField::TimeDateStamp, 0x52B0847F));
         REQUIRE(tables.Damage(TableDamage::NamesCountTooSmall));
+        REQUIRE(PreHookSlot(0x1E53EC0, 0x13C));
         REQUIRE_FALSE(SignatureRowMatches(7));
+        throw Stop{};
+    } catch (const Stop&) {
+    }
+    // Alone: the damaged tables' own restore would put the name data pointer back as well.
+    try {
+        breakage::SavedHostWords words{0x242B954};
+        HostAt<uint32_t>(0x242B954) = nameData + 4;
         throw Stop{};
     } catch (const Stop&) {
     }
     CHECK(SignatureRowMatches(7));
     CHECK(nt->FileHeader.TimeDateStamp == 0x52B0847Eu);
     CHECK(HostAt<int32_t>(0x242B958) == nameCount);
+    CHECK(HostAt<uint32_t>(0x242B954) == nameData);
+    CHECK(HostAt<uint32_t>(0x1E53EC0 + 0x13C) == chaseSlot);
 }

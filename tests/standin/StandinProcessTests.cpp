@@ -4,51 +4,28 @@
 
 #include <cstdlib>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "StandinResults.h"
-#include "TestSupport.h"
+#include "StandinRun.h"
+#include "TextLines.h"
 
 namespace {
 
-constexpr DWORD QuickRunMs = 60000;   // generous: every Windows instruction is emulated here
-constexpr DWORD FullRunMs = 120000;
-
-std::wstring StandinExe() { return BuildFile(L"standin\\app\\OrvaneStandin.exe"); }
 std::wstring ProbeAsi() { return BuildFile(L"tests\\fixtures\\OrvaneStandinProbe.asi"); }
-
-// The start-up events a plug-in looks for, all switched off: only the image and the game thread.
-std::vector<std::wstring> QuietStartup() {
-    return {L"--clr-delay-ms", L"-1", L"--d3d9-delay-ms", L"-1", L"--window-delay-ms", L"-1",
-            L"--patch-getcursorpos", L"0", L"--di-delay-ms", L"-1"};
-}
 
 std::vector<std::wstring> Join(std::vector<std::wstring> a, const std::vector<std::wstring>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    std::string line;
-    while (std::getline(stream, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 using Results = StandinResults;
-
-Results ParseResults(const std::string& text) { return ParseStandinResults(text); }
 
 // "key=value" lines of the probe plug-in; for repeated keys the last one.
 std::map<std::string, std::string> ParseProbe(const std::string& text) {
     std::map<std::string, std::string> values;
-    for (const std::string& line : Lines(text)) {
+    for (const std::string& line : SplitLines(text)) {
         size_t equals = line.find('=');
         if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
     }
@@ -66,9 +43,9 @@ std::string ProbeEntries(const std::map<std::string, std::string>& probe, const 
 }  // namespace
 
 TEST_CASE("stand-in: --help documents the command line; bad command lines exit with code 2") {
-    ProcessResult help = RunProcess(StandinExe(), {L"--help"}, QuickRunMs);
-    REQUIRE(help.started);
-    CHECK(help.exitCode == 0);
+    ProcessResult help = RunStandin({L"--help"});
+    REQUIRE_FINISHED(help);
+    CHECK_EXIT(help, 0);
     for (const char* option : {"Usage: OrvaneStandin.exe", "--asi PATH", "--initialize-asi", "--mouse-const",
                                "--key VK@MS", "--focus-away", "--corrupt-row", "--results FILE", "--mouse-keys",
                                "--dt-jitter SEED:F", "--extra-cameras N", "7 a fault on a host page"}) {
@@ -89,9 +66,9 @@ TEST_CASE("stand-in: --help documents the command line; bad command lines exit w
         {{L"--camera2-frames", L"020:010"}, "bad value '020:010' for --camera2-frames"},
     };
     for (const BadLine& line : bad) {
-        ProcessResult run = RunProcess(StandinExe(), line.args, QuickRunMs);
-        REQUIRE(run.started);
-        CHECK(run.exitCode == 2);
+        ProcessResult run = RunStandin(line.args);
+        REQUIRE_FINISHED(run);
+        CHECK_EXIT(run, 2);
         CHECK_MESSAGE(run.output.find(line.message) != std::string::npos, run.output);
     }
 }
@@ -101,16 +78,12 @@ TEST_CASE("stand-in: frame numbers with leading zeros are decimal, never octal")
     REQUIRE(!game.Path().empty());
     const std::wstring file = game.File(L"results.csv");
     // Read as octal, 010:020 would be frames 8..16.
-    ProcessResult run = RunProcess(StandinExe(),
-                                   Join(QuietStartup(), {L"--game-dir", game.Path(), L"--frames", L"024",
-                                                         L"--frame-sleep-ms", L"0", L"--camera2-frames", L"010:020",
-                                                         L"--results", file}),
-                                   QuickRunMs);
-    REQUIRE(run.started);
-    REQUIRE_MESSAGE(run.exitCode == 0, run.output);
-    std::string text;
-    REQUIRE(ReadWholeFile(file, text));
-    const Results results = ParseResults(text);
+    ProcessResult run = RunStandin(Join(QuietStartupOptions(), {L"--game-dir", game.Path(), L"--frames", L"024",
+                                                                L"--frame-sleep-ms", L"0", L"--camera2-frames",
+                                                                L"010:020", L"--results", file}));
+    REQUIRE_EXIT(run, 0);
+    Results results;
+    REQUIRE(ReadStandinResults(file, results));
     REQUIRE(results.frames.size() == 24);
     for (size_t frame = 0; frame < results.frames.size(); ++frame) {
         CAPTURE(frame);
@@ -129,18 +102,15 @@ TEST_CASE("stand-in: without plug-ins the stock camera follows the mouse, the sa
     std::string tables[2];
     for (int pass = 0; pass < 2; ++pass) {
         std::wstring results = game.File(pass == 0 ? L"fast.csv" : L"paced.csv");
-        ProcessResult run = RunProcess(
-            StandinExe(),
-            Join(QuietStartup(), {L"--game-dir", game.Path(), L"--mouse", game.File(L"mouse.txt"), L"--results",
-                                  results, L"--frame-sleep-ms", pass == 0 ? L"0" : L"7"}),
-            QuickRunMs);
-        REQUIRE(run.started);
-        REQUIRE_MESSAGE(run.exitCode == 0, run.output);
+        ProcessResult run = RunStandin(Join(QuietStartupOptions(),
+                                            {L"--game-dir", game.Path(), L"--mouse", game.File(L"mouse.txt"),
+                                             L"--results", results, L"--frame-sleep-ms", pass == 0 ? L"0" : L"7"}));
+        REQUIRE_EXIT(run, 0);
         REQUIRE(ReadWholeFile(results, tables[pass]));
     }
     CHECK_MESSAGE(tables[0] == tables[1], "the engine's values depend on the fixed dt only, not on the pacing");
 
-    Results results = ParseResults(tables[0]);
+    Results results = ParseStandinResults(tables[0]);
     CHECK(results.summary["frames"] == "60");
     CHECK(results.summary["total_counts_x"] == "600");
     CHECK(results.summary["total_counts_y"] == "-450");
@@ -164,22 +134,18 @@ TEST_CASE("stand-in: a plug-in sees the game's start-up, window, keys and focus 
 
     // F9 is pressed while the other program's window has the foreground, F8 after the game has it back.
     // Each press lasts 0.8 s, so that the probe sees it however slowly a loaded machine runs its polls.
-    ProcessResult run = RunProcess(
-        StandinExe(),
+    ProcessResult run = RunStandin(
         {L"--game-dir", game.Path(), L"--ini", game.File(L"settings.ini"), L"--initialize-asi", L"2",
          L"--patch-getcursorpos", L"2", L"--mouse-const", L"5,0", L"--frames", L"30", L"--focus-away",
          L"1000:5000", L"--key-hold", L"0x78@5000:800", L"--key-hold", L"0x77@8000:800", L"--run-ms", L"11000",
-         L"--results", game.File(L"results.csv"), L"--verbose"},
-        FullRunMs);
-    REQUIRE(run.started);
-    REQUIRE_MESSAGE(run.exitCode == 0, run.output);
+         L"--results", game.File(L"results.csv"), L"--verbose"});
+    REQUIRE_EXIT(run, 0);
 
     std::string copiedIni;
     CHECK(ReadWholeFile(game.File(L"orvane-raw-mouse-fix.ini"), copiedIni));
     CHECK(copiedIni == ini);
-    std::string resultsText;
-    REQUIRE(ReadWholeFile(game.File(L"results.csv"), resultsText));
-    Results results = ParseResults(resultsText);
+    Results results;
+    REQUIRE(ReadStandinResults(game.File(L"results.csv"), results));
     CHECK(results.summary["frames"] == "30");
     CHECK(results.summary["total_counts_x"] == "150");
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BreakageScope.h"
 #include "StandinImageShared.h"
 
 using namespace standin;
@@ -316,6 +317,7 @@ TEST_CASE("stand-in engine: another plug-in's forwarders keep the game working a
     RequireStandinImage();
     const uint32_t slot = HostAt<uint32_t>(ChaseTable + 0x13C);
     const uint32_t site = HostAt<uint32_t>(0x576AA8 + 1);
+    breakage::ForeignHooks foreign;
     REQUIRE(PreHookSlot(ChaseTable, 0x13C));
     REQUIRE(PreRedirectCallSite(0x576AA8));
     CHECK_FALSE(PreHookSlot(ChaseTable, 0x138));
@@ -331,7 +333,7 @@ TEST_CASE("stand-in engine: another plug-in's forwarders keep the game working a
     CHECK(ForeignForwarderCalls() == forwarded + 2);
     CHECK(ReadStockCalls().getTweakYaw == before.getTweakYaw + 1);
 
-    RemoveForeignHooks();
+    foreign.Remove();
     CHECK(HostAt<uint32_t>(ChaseTable + 0x13C) == slot);
     CHECK(HostAt<uint32_t>(0x576AA8 + 1) == site);
 }
