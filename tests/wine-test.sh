@@ -14,7 +14,8 @@ set -u
 if [ "${1:-}" = "--second" ]; then
   shift
   if [ -n "${ORVANE_WINEPREFIX2:-}" ]; then export WINEPREFIX="$ORVANE_WINEPREFIX2"; fi
-  if [ -n "${ORVANE_DISPLAY2:-}" ]; then export DISPLAY="$ORVANE_DISPLAY2"; fi
+  # Scripts that source env.sh take the display from ORVANE_DISPLAY.
+  if [ -n "${ORVANE_DISPLAY2:-}" ]; then export DISPLAY="$ORVANE_DISPLAY2" ORVANE_DISPLAY="$ORVANE_DISPLAY2"; fi
 elif [ "${1:-}" = "--foreground" ]; then
   shift
   case "${CTEST_RESOURCE_GROUP_0_DISPLAYS:-}" in
