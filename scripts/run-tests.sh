@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test under Wine, three test programs at a
+# Installs what is missing, builds everything and runs every test under Wine, four test programs at a
 # time. Arguments after the options go to ctest (e.g. -R PATTERN).
 #   --under-load   keep both cores busy with real emulated work while the tests run: two loops of
 #                  stand-in game runs with the plug-in, frames unpaced, in the second Wine prefix.
@@ -50,7 +50,7 @@ prepare_run
 prepare_test_wines
 trap 'stop_load; stop_wine' EXIT
 if [ "$under_load" = 1 ]; then start_load; fi
-# Three at a time: much of a game test's time is the game's own waiting, so a third test keeps both
+# Four at a time: much of a game test's time is the game's own waiting, so two more tests keep both
 # cores busy. The tests that need the focus take one of the two display lanes each.
-ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 1200 -j3 \
+ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 1200 -j4 \
   --resource-spec-file "$BUILD_DIR/display-lanes.json" "$@"
