@@ -19,6 +19,14 @@
 namespace {
 
 constexpr double AimIdleMs = 250.0;  // an aimer unseen this long starts again from the current counts
+constexpr double LiveMs = 50.0;       // mouse events are taken while an aimer or camera ran this recently
+
+// The frame's mouse events surely came while the aimer of the frame before was live, so the plug-in took
+// them: the frame ended less than 0.05 s after the one before the last. A later frame (a loaded machine
+// held the game thread) may leave them on the stock path.
+bool EventsSurelyTaken(const FrameTiming& time, size_t frame) {
+    return frame >= 2 && time.End(frame) - time.End(frame - 2) < LiveMs;
+}
 
 // ---------------------------------------------------------------------------------------------
 // One game run and what it leaves behind.
@@ -399,11 +407,10 @@ TEST_CASE("aiming: names found slice by slice; decoy names and classes, and take
                 CHECK_FALSE(pitchWritten);
                 continue;
             }
-            // An aimer idle for 0.25 s or more starts from the current counts: the first frame of each
-            // range, and any frame a loaded machine held back that long. Only a frame that surely came
-            // sooner after the one before must apply its counts.
-            if (i == r.first || !time.SurelyWithin(static_cast<size_t>(i) - 1, static_cast<size_t>(i), AimIdleMs))
-                continue;
+            // An aimer idle for 0.25 s or more starts from the current counts (the first frame of each
+            // range), and a frame a loaded machine held back past the live window leaves its events on
+            // the stock path. Only a frame whose events were surely taken must apply them.
+            if (i == r.first || !EventsSurelyTaken(time, static_cast<size_t>(i))) continue;
             ++judged;
             CHECK(yawWritten);
             CHECK(pitchWritten);
@@ -502,12 +509,16 @@ TEST_CASE("aiming: a frame time outside (0, 0.5) or a missing +0x74, +0x88 or Lo
         CHECK(record.f[6] == doctest::Approx(F(run.frames[static_cast<size_t>(i)], "aim_pitch_before")).epsilon(1e-5));
         if (i == 125) CHECK(record.f[0] == doctest::Approx(0.49).epsilon(1e-5));
         if (i == 121 || i == 131 || i == 141 || i == 151 || i == 161 || i == 171) {
-            // The gated frame's counts waited for this one, unless a loaded machine held the game thread
-            // for 0.25 s since the last computation (two frames back): then the aimer starts afresh.
-            const bool kept = time.SurelyWithin(static_cast<size_t>(i) - 2, static_cast<size_t>(i), AimIdleMs);
-            if (!kept && record.f[1] == 0) {
-                MESSAGE("frame " << i << " came 0.25 s or more after the last aim computation: counts dropped");
-                CHECK(record.f[2] == 0);
+            // The gated frame's counts waited for this one. That is certain when both frames' events were
+            // surely taken and the aimer surely ran within 0.25 s; on a loaded machine either frame's
+            // events may have gone the stock way, or the aimer may have started afresh.
+            const size_t at = static_cast<size_t>(i);
+            const bool certain = EventsSurelyTaken(time, at - 1) && EventsSurelyTaken(time, at) &&
+                                 time.SurelyWithin(at - 2, at, AimIdleMs);
+            if (!certain && record.f[1] != 12) {
+                MESSAGE("frame " << i << ": the times leave the gated counts open; " << record.f[1] << " taken");
+                CHECK((record.f[1] == 0 || record.f[1] == 6));
+                CHECK(record.f[2] == record.f[1] / 2);
                 continue;
             }
             CHECK(record.f[1] == 12);
