@@ -33,12 +33,14 @@ std::string ReadFrom(const wchar_t* path, size_t offset) {
     return offset < content.size() ? content.substr(offset) : std::string();
 }
 
-bool Waited(bool (*done)(const void*), const void* what) {
+// Polls done() until it holds or WaitTries steps have passed.
+template <class Done>
+bool Waited(Done done) {
     for (int tries = 0; tries < WaitTries; ++tries) {
-        if (done(what)) return true;
+        if (done()) return true;
         Sleep(WaitStepMs);
     }
-    return done(what);
+    return done();
 }
 
 std::string Narrow(const wchar_t* text) {
@@ -82,16 +84,8 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 0; i < initCalls && initialize != nullptr; ++i) initialize();
 
     if (waitFile != nullptr) {
-        struct Awaited {
-            const wchar_t* file;
-            size_t from;
-            const std::string* text;
-        } awaited{waitFile, waitFrom, &waitText};
-        auto holds = [](const void* p) {
-            const Awaited& a = *static_cast<const Awaited*>(p);
-            return ReadFrom(a.file, a.from).find(*a.text) != std::string::npos;
-        };
-        if (!Waited(holds, &awaited)) {
+        auto holds = [&] { return ReadFrom(waitFile, waitFrom).find(waitText) != std::string::npos; };
+        if (!Waited(holds)) {
             std::fprintf(stderr, "asi_loader: waited %d s for \"%s\" in the file; giving up\n", WaitTries * WaitStepMs / 1000,
                          waitText.c_str());
             return 4;
@@ -99,8 +93,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (!unload) return 0;
     FreeLibrary(plugin);
-    auto unmapped = [](const void* path) { return GetModuleHandleW(static_cast<const wchar_t*>(path)) == nullptr; };
-    if (!Waited(unmapped, argv[1])) {
+    if (!Waited([&] { return GetModuleHandleW(argv[1]) == nullptr; })) {
         std::fprintf(stderr, "asi_loader: the plug-in was still mapped %d s after FreeLibrary\n", WaitTries * WaitStepMs / 1000);
         return 5;
     }

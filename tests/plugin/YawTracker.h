@@ -55,6 +55,7 @@ public:
     // One update of the camera that turns by the counts taken since its last update. Checks the added
     // yaw against every outcome still possible.
     void Update(const StandinResults& r, size_t frame, long long counts, Rebase rebase) {
+        if (rebase != Rebase::No) ++rebasesAllowed_;
         std::vector<YawModel> next;
         for (const YawModel& model : models_) {
             if (rebase != Rebase::Yes) {
@@ -65,7 +66,6 @@ public:
                 YawModel fresh = model;
                 fresh.remainder = 0.0;
                 if (YawAddedIs(r, frame, 0.0)) Keep(next, fresh);
-                ++rebasesAllowed_;
             }
         }
         CHECK_MESSAGE(!next.empty(), "frame " << frame << ": the added yaw " << r.At(frame, "tweak_yaw_out") << " - "
@@ -75,6 +75,7 @@ public:
     }
     // Any outcome that fits every update so far.
     const YawModel& Model() const { return models_.front(); }
+    // Updates whose frame times left a re-base possible.
     int RebasesAllowed() const { return rebasesAllowed_; }
 
 private:
