@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameTiming.h"
 #include "PluginLog.h"
 #include "StandinResults.h"
 #include "StandinRun.h"
@@ -41,6 +42,15 @@ inline void RunGame(GameRun& run, std::vector<std::wstring> args, DWORD expected
 
 constexpr double LiveSeconds = 0.05;  // the camera counts as live this long after its update
 
+// Frame i's mouse events must have been taken: the camera update of frame i-1 ran through the yaw hook
+// and frame i surely ended less than the live time after frame i-1 began. stock_rows is read at the
+// end of a frame, and the installer writes the rows from its own thread, so a row read as hooked at
+// the end of frame i-1 may have gone in after that frame's camera update: only rows already hooked
+// when frame i-2 ended were surely in for it.
+inline bool MouseSurelyTaken(const Results& r, size_t i) {
+    return i >= 2 && r.At(i - 2, "stock_rows") == 0 && FrameTiming{r.frames}.SurelyWithin(i - 1, i, 1000.0 * LiveSeconds);
+}
+
 // The hooked yaw: the whole units added to the stock result in single precision.
 inline void CheckYawAdded(const Results& r, size_t frame, double whole) {
     CHECK_MESSAGE(YawAddedIs(r, frame, whole), "added " << r.At(frame, "tweak_yaw_out") << " - "
@@ -65,9 +75,9 @@ struct TakenFrames {
 
 // The raw yaw of a camera that updates every frame, from the first frame on: the yaw hook may go in a few
 // frames before the last row (first), and what it carries from those frames counts too. From first on,
-// when the events are the mouse's, a frame that ended less than 0.05 s after the frame before the last
-// surely had them while the camera was live, so they must be taken; a later one may leave them on the
-// stock path (a loaded machine held the game thread).
+// when the events are the mouse's, a frame whose events surely came while the hooked camera was live
+// must have taken them; a later one may leave them on the stock path (a loaded machine held the game
+// thread).
 inline TakenFrames CheckRawYaw(const Results& r, size_t first, double unitsPerCount, bool mouseEvents = true) {
     TakenFrames seen;
     const FrameTiming time{r.frames};
@@ -79,8 +89,7 @@ inline TakenFrames CheckRawYaw(const Results& r, size_t first, double unitsPerCo
         // Before its yaw hook has seen the camera the plug-in takes no count and adds no yaw.
         yaw.Update(r, i, taken ? counts : 0, i > 0 ? RebaseBetween(time, i - 1, i) : Rebase::No);
         if (i < first) continue;
-        // The hook must have seen the camera in the frame before: not yet in the first hooked frame.
-        const bool live = i > first && i >= 2 && time.End(i) - time.End(i - 2) < 1000.0 * LiveSeconds;
+        const bool live = MouseSurelyTaken(r, i);
         seen.mouseFrames += counts != 0 ? 1 : 0;
         seen.takenFrames += taken ? 1 : 0;
         if (mouseEvents && counts != 0 && live) {

@@ -61,10 +61,9 @@ TEST_CASE("raw camera: 1200 frames of mixed mouse motion turn the yaw by exactly
         const int counts = static_cast<int>(r.At(i, "counts_x"));
         // A taken event leaves aTurn as it was: still 0 after the frame's events.
         const bool taken = counts != 0 && r.At(i, "aturn_events") == 0.0;
-        // The camera is live for 0.05 s after its update. A frame that ended less than that after the
-        // frame before the last surely had its events in time; a later one (a loaded machine held the
-        // game thread) may leave them on the stock path.
-        const bool inTime = i >= 2 && time.End(i) - time.End(i - 2) < 1000.0 * LiveSeconds;
+        // A frame held back past the camera's live time (a loaded machine held the game thread) may
+        // leave its events on the stock path.
+        const bool inTime = MouseSurelyTaken(r, i);
         if (i >= 20 && counts != 0) {
             ++mouseFrames;
             takenFrames += taken ? 1 : 0;
@@ -193,7 +192,7 @@ TEST_CASE("raw camera: count rounding, invert X, idle windows, switches and kept
         const bool taken = mouse && r.At(i, "aturn_events") == stick;
         if (!mouse) CHECK(r.At(i, "aturn_events") == stick);
         // Events of a frame that surely came while the camera was live are taken (see the case above).
-        const bool inTime = i >= 2 && time.End(i) - time.End(i - 2) < 1000.0 * LiveSeconds;
+        const bool inTime = MouseSurelyTaken(r, i);
         if ((deltaFrame[i] || (i >= 50 && i < 60)) && inTime) CHECK(taken);
         if (taken) pending += deltaFrame[i] ? deltaCounts[i] : static_cast<int>(r.At(i, "counts_x"));
         if (i >= 120 && i <= 160 && time.SurelyBeyond(119, i, 50.0)) {

@@ -132,7 +132,9 @@ TEST_CASE("camera keys under real key input, and the five-second diagnostics lin
     char state = '?';
     std::string states;
     for (size_t i = 0; i < r.frames.size(); ++i) {
-        if (r.At(i, "stock_rows") != 0) continue;
+        // Rows read as hooked at a frame's end may have gone in during it: judge a frame once every row
+        // was in before the frame before it began.
+        if (i < 2 || r.At(i - 2, "stock_rows") != 0) continue;
         const bool taken = r.At(i, "aturn_events") == 0.25;  // the stick stays, the mouse left
         const bool combatOff = r.At(i, "combat") == 0.0;
         const bool wallBitCleared = (static_cast<uint32_t>(r.At(i, "chase_flags")) & 0x800u) == 0;
