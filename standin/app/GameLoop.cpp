@@ -17,22 +17,28 @@ HANDLE FinishedEvent = nullptr;           // set by the game thread after its la
 std::atomic<long long> FramesDone{0};     // game thread -> any thread
 std::atomic<unsigned long> ThreadId{0};   // the game thread's id, set before its first frame
 
-// --frames-after-log: the first frame waits until the plug-in has written the line (at most
-// PluginLogWaitLimitMs, then it says so and starts).
-void WaitForPluginLogLine() {
-    if (Plan.framesAfterLog.empty()) return;
+// --frames-after-log and --frame-after-log: a frame waits until the plug-in has written the line (at
+// most PluginLogWaitLimitMs, then it says so and goes on).
+void WaitForPluginLogLine(const std::string& text, long long frame) {
     const int since = ElapsedMs();
     while (!StopRequested.load()) {
-        if (PluginLogHolds(Plan.logPath, Plan.framesAfterLog)) {
-            Step("game: \"%s\" in the plug-in's log after %d ms of waiting", Plan.framesAfterLog.c_str(), ElapsedMs() - since);
+        if (PluginLogHolds(Plan.logPath, text)) {
+            Step("game: \"%s\" in the plug-in's log after %d ms of waiting (frame %lld)", text.c_str(),
+                 ElapsedMs() - since, frame);
             return;
         }
         if (ElapsedMs() - since >= PluginLogWaitLimitMs) {
-            Fail("waited %d ms for \"%s\" in the plug-in's log; the frames start now", PluginLogWaitLimitMs,
-                 Plan.framesAfterLog.c_str());
+            Fail("waited %d ms for \"%s\" in the plug-in's log; frame %lld starts now", PluginLogWaitLimitMs,
+                 text.c_str(), frame);
             return;
         }
         Sleep(PluginLogPollMs);
+    }
+}
+
+void WaitForFrameLogLines(long long frame) {
+    for (const FrameLogWait& wait : Plan.options.frameLogWaits) {
+        if (wait.frame == frame) WaitForPluginLogLine(wait.text, frame);
     }
 }
 
@@ -40,7 +46,7 @@ DWORD WINAPI GameThreadMain(void*) {
     ThreadId.store(GetCurrentThreadId());
     const std::vector<const Scenario*>& scenarios = Scenarios();
     while (ElapsedMs() < Plan.startAtMs && !StopRequested.load()) Sleep(5);
-    WaitForPluginLogLine();
+    if (!Plan.framesAfterLog.empty()) WaitForPluginLogLine(Plan.framesAfterLog, 0);
     for (const Scenario* scenario : scenarios) {
         if (scenario->beforeFirstFrame) scenario->beforeFirstFrame(Plan.options);
     }
@@ -49,6 +55,7 @@ DWORD WINAPI GameThreadMain(void*) {
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     for (long long frame = 0; (Plan.frames < 0 || frame < Plan.frames) && !StopRequested.load(); ++frame) {
+        WaitForFrameLogLines(frame);
         FramePlan step;
         step.frame = frame;
         step.counts = CountsForFrame(Plan.script, Plan.constant, Plan.constantCounts, frame);

@@ -25,7 +25,7 @@ struct GamePlan {
     long long frames = 120;           // -1: until StopGameThread
     int startAtMs = 0;                // first frame not before this process time
     std::string framesAfterLog;       // non-empty: first frame not before the plug-in's log holds this
-    std::wstring logPath;             // that log
+    std::wstring logPath;             // that log (also for options.frameLogWaits)
     StandinOptions options;           // what the scenarios play, frame by frame
 };
 

@@ -251,10 +251,8 @@ GamePlan MakeGamePlan(const StandinOptions& options, const std::vector<MouseCoun
     // Called right after the plug-ins were loaded: "now" is the load time.
     if (options.gameStartAfterLoadMs >= 0)
         plan.startAtMs = std::max(plan.startAtMs, ElapsedMs() + options.gameStartAfterLoadMs);
-    if (!options.framesAfterLog.empty()) {
-        plan.logPath = PluginLogPath(options);
-        plan.framesAfterLog = options.framesAfterLog;
-    }
+    if (!options.framesAfterLog.empty() || !options.frameLogWaits.empty()) plan.logPath = PluginLogPath(options);
+    plan.framesAfterLog = options.framesAfterLog;
     plan.options = options;
     return plan;
 }

@@ -18,6 +18,17 @@ const char* const AutomaticBehaviours[] = {
     "moving", "scripted-view", "disguise", "combat", "initial-rotation", "kismet", "obstruction",
 };
 
+// F@TEXT: the first '@' ends the frame number, so TEXT may hold '@' itself.
+bool AddFrameLogWait(const std::wstring& text, std::vector<FrameLogWait>& list) {
+    const size_t at = text.find(L'@');
+    FrameLogWait wait;
+    if (at == std::wstring::npos || !ParseWhole(text.substr(0, at), 0, LastFrame, wait.frame) ||
+        !ParseLogText(text.substr(at + 1), wait.text))
+        return false;
+    list.push_back(wait);
+    return true;
+}
+
 bool AddHeaderChange(const std::wstring& text, std::vector<HeaderChange>& list) {
     HeaderChange change;
     std::vector<std::wstring> f;
@@ -48,6 +59,10 @@ const std::vector<OptionRow> GameRows = {
     {GameThreadSection, "--frames-after-log", "TEXT",
      "first frame also not before the plug-in's log holds TEXT (at most 120 s)",
      [](auto& o, auto& v) { return ParseLogText(v, o.framesAfterLog); }},
+    {GameThreadSection, "--frame-after-log", "F@TEXT",
+     "frame F starts only once the plug-in's log holds TEXT (at most 120 s;\n"
+     "may repeat): a step the plug-in takes on its own thread is done by then",
+     [](auto& o, auto& v) { return AddFrameLogWait(v, o.frameLogWaits); }},
     {GameThreadSection, "--mouse", "FILE", "per-frame mouse counts, one \"X,Y\" line per frame, '#' comments",
      [](auto& o, auto& v) { o.mouseFile = v; return true; }},
     {GameThreadSection, "--mouse-const", "X,Y", "the same counts in every frame",

@@ -14,6 +14,12 @@
 #include "scenarios/TimelineScenario.h"
 #include "PluginLifetime.h"
 
+// --frame-after-log F@TEXT: frame F starts only once the plug-in's log holds TEXT.
+struct FrameLogWait {
+    long long frame = 0;
+    std::string text;
+};
+
 struct HeaderChange {
     std::string field;        // "sizeofimage", "timestamp" or "machine"
     unsigned long value = 0;  // the value written over the stamped one
@@ -38,6 +44,7 @@ struct StandinOptions : TimelineOptions, KeyOptions, AimFrameOptions {
     int frames = -1;                      // --frames; -1 = from --seconds, the mouse script or 120
     double seconds = -1.0;                // --seconds
     std::string framesAfterLog;           // --frames-after-log TEXT: the first frame waits for TEXT the same way
+    std::vector<FrameLogWait> frameLogWaits;  // --frame-after-log F@TEXT (may repeat)
     int runMs = -1;                       // --run-ms: hard bound of the whole run; -1 = none
     int keepAliveMs = 0;                  // --keep-alive-ms after the last frame
     std::wstring resultsFile;             // --results

@@ -345,9 +345,11 @@ TEST_CASE("aiming: names found slice by slice; decoy names and classes, and take
     // Frames: 10..29 ZB aimer, 30..59 decoys (numbered class, "update", class "ZBHIJACKAIMER"),
     // 60..69 DLC1 aimer, 70..79 takedown before its name is in the table, 80 the name arrives,
     // 100..149 takedown callers (class, function, chain of four, chain of five, case decoy),
-    // 150..159 a DLC1 takedown, 160..169 the ZB aimer again.
+    // 150..159 a DLC1 takedown, 160..169 the ZB aimer again. The monitor reads the name table a slice
+    // a pass: the frames wait for its third pass, and frame 100 for the pass that found the late name.
     RunGame(run, "",
-            {L"--mouse", run.File(L"mouse.txt"), L"--game-start-ms", L"6000", L"--aim-path", L"call",
+            {L"--mouse", run.File(L"mouse.txt"), L"--frames-after-log", L"fix: aim names found: DLC1HijackAimer=",
+             L"--frame-after-log", L"100@fix: aim names found: ZBMovementType_Tobrin_Takedown=", L"--aim-path", L"call",
              L"--aim-scenarios", L"--aim-name-at", L"Update=49999", L"--aim-name-at", L"ZBHijackAimer=50000",
              L"--aim-name-at", L"DLC1HijackAimer=100000", L"--aim-name-late", L"ZBMovementType_Tobrin_Takedown@80",
              L"--aim-frames", L"10:69", L"--takedown-frames", L"70:79", L"--takedown-frames", L"100:159",

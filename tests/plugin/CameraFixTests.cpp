@@ -322,7 +322,9 @@ TEST_CASE("stand-in: an installer that gets the page protections wrong crashes t
 
     GameRun run;
     StartGameFolder(run, "");
-    RunGame(run, {L"--mouse-const", L"3,0", L"--frames", L"60", L"--game-start-ms", L"1500", L"--frame-sleep-ms", L"4"});
+    // The last frame must find every row hooked, however slowly the installer's thread ran.
+    RunGame(run, {L"--mouse-const", L"3,0", L"--frames", L"60", L"--game-start-ms", L"1500", L"--frame-sleep-ms", L"4",
+                  L"--frame-after-log", L"59@fix: installed: "});
     INFO(run.Log());
     CHECK(FindLine(run.log, "fix: installed: ") >= 0);
     REQUIRE(!run.results.frames.empty());
