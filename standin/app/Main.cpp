@@ -257,6 +257,37 @@ GamePlan MakeGamePlan(const StandinOptions& options, const std::vector<MouseCoun
     return plan;
 }
 
+// After the last frame: --keep-alive-ms, and with --keep-alive-until-log until the plug-in has written
+// TEXT after that frame, such as the diagnostics line that counts the last frames (at most
+// PluginLogWaitLimitMs more; then it says so and the run ends).
+struct AfterLastFrame {
+    int doneAtMs = -1;        // when the game thread was seen finished
+    size_t logSizeAtEnd = 0;  // the plug-in's log then: only text written later counts
+    int lastPollMs = 0;
+};
+
+void NoteGameDone(const StandinOptions& options, AfterLastFrame& after, int now) {
+    if (after.doneAtMs >= 0 || !GameThreadFinished()) return;
+    after.doneAtMs = now;
+    if (!options.keepAliveUntilLog.empty()) after.logSizeAtEnd = PluginLogSize(PluginLogPath(options));
+}
+
+bool KeptAliveEnough(const StandinOptions& options, AfterLastFrame& after, int now) {
+    if (after.doneAtMs < 0 || now - after.doneAtMs < options.keepAliveMs) return false;
+    const std::string& text = options.keepAliveUntilLog;
+    if (text.empty()) return true;
+    if (now - after.lastPollMs < PluginLogPollMs) return false;
+    after.lastPollMs = now;
+    if (PluginLogHolds(PluginLogPath(options), text, after.logSizeAtEnd)) {
+        Step("keep-alive: \"%s\" in the plug-in's log %d ms after the last frame", text.c_str(), now - after.doneAtMs);
+        return true;
+    }
+    if (now - after.doneAtMs < options.keepAliveMs + PluginLogWaitLimitMs) return false;
+    Fail("waited %d ms after the last frame for \"%s\" in the plug-in's log; the run ends now",
+         now - after.doneAtMs, text.c_str());
+    return true;
+}
+
 int Run(int argc, wchar_t** argv) {
     StandinOptions options;
     std::string error;
@@ -303,7 +334,7 @@ int Run(int argc, wchar_t** argv) {
         return ExitNoResults;
     }
 
-    int gameDoneAt = -1;
+    AfterLastFrame after;
     int slipMs = 0;  // how late the last event ended: later events keep their spacing to it
     for (;;) {
         int now = ElapsedMs();
@@ -319,7 +350,7 @@ int Run(int argc, wchar_t** argv) {
             continue;
         }
         CheckFocusThief(state, now);
-        if (gameDoneAt < 0 && GameThreadFinished()) gameDoneAt = now;
+        NoteGameDone(options, after, now);
         // A game that has stopped playing cannot show what an unload does: the run ends anyway.
         const bool unloadSettled = PluginUnloadSettled(options.lifetime, FramesRun()) || GameThreadFinished();
         // --run-ms fixes the length of the run, shifted like the events when they slipped (a slow start
@@ -327,7 +358,7 @@ int Run(int argc, wchar_t** argv) {
         if (options.runMs >= 0) {
             const bool eventsDone = nextEvent >= timeline.size() && state.focusThief == nullptr;
             if (eventsDone && unloadSettled && now >= options.runMs + slipMs) break;
-        } else if (gameDoneAt >= 0 && now - gameDoneAt >= options.keepAliveMs) {
+        } else if (KeptAliveEnough(options, after, now)) {
             break;
         }
         PumpMessages(5);

@@ -124,6 +124,10 @@ const std::vector<OptionRow> GameRows = {
      [](auto& o, auto& v) { return ParseWhole(v, 0, LongestRunMs, o.runMs); }},
     {RunSection, "--keep-alive-ms", "MS", "without --run-ms: stay this long after the last frame (default 0)",
      [](auto& o, auto& v) { return ParseWhole(v, 0, LongestRunMs, o.keepAliveMs); }},
+    {RunSection, "--keep-alive-until-log", "TEXT",
+     "without --run-ms: after the last frame, also stay until the plug-in writes\n"
+     "TEXT to its log (at most 120 s more)",
+     [](auto& o, auto& v) { return ParseLogText(v, o.keepAliveUntilLog); }},
     {RunSection, "--results", "FILE", "write the summary and per-frame camera values as CSV",
      [](auto& o, auto& v) { o.resultsFile = v; return true; }},
     {RunSection, "--verbose", nullptr, "log each step to stdout",

@@ -47,6 +47,7 @@ struct StandinOptions : TimelineOptions, KeyOptions, AimFrameOptions {
     std::vector<FrameLogWait> frameLogWaits;  // --frame-after-log F@TEXT (may repeat)
     int runMs = -1;                       // --run-ms: hard bound of the whole run; -1 = none
     int keepAliveMs = 0;                  // --keep-alive-ms after the last frame
+    std::string keepAliveUntilLog;        // --keep-alive-until-log TEXT: also until the log gets TEXT after it
     std::wstring resultsFile;             // --results
     std::vector<int> corruptRows;         // --corrupt-row N
     std::vector<HeaderChange> headerChanges;  // --header field=value

@@ -13,7 +13,12 @@ std::wstring PluginLogPath(const StandinOptions& options) {
     return folder + L"\\orvane-raw-mouse-fix.log";
 }
 
-bool PluginLogHolds(const std::wstring& path, const std::string& text) {
+bool PluginLogHolds(const std::wstring& path, const std::string& text, size_t from) {
     std::string log;
-    return ReadFileText(path, log) && log.find(text) != std::string::npos;
+    return ReadFileText(path, log) && from <= log.size() && log.find(text, from) != std::string::npos;
+}
+
+size_t PluginLogSize(const std::wstring& path) {
+    std::string log;
+    return ReadFileText(path, log) ? log.size() : 0;
 }

@@ -10,5 +10,7 @@ constexpr int PluginLogPollMs = 50;           // how often the log is read while
 
 // The log of the plug-in the run loads first: next to it.
 std::wstring PluginLogPath(const StandinOptions& options);
-// True when the log at path exists and holds text.
-bool PluginLogHolds(const std::wstring& path, const std::string& text);
+// True when the log at path exists and holds text, starting at byte from or later.
+bool PluginLogHolds(const std::wstring& path, const std::string& text, size_t from = 0);
+// How many bytes the log at path holds now; 0 without a log.
+size_t PluginLogSize(const std::wstring& path);

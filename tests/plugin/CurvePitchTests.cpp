@@ -357,10 +357,11 @@ TEST_CASE("linear rule: the flat curve falls back, RawPitch=0 uses it; the divis
     };
     const Case cases[] = {
         {"flat curve, divisor 1.0 (not above 1: 30000), speed -1.25", "[Fix]\r\nRawPitch=1\r\nDiagnostics=1\r\n",
-         {L"--curve", L"flat", L"--linear-divisor", L"1.0", L"--curve-speed", L"-1.25", L"--keep-alive-ms", L"7000"},
+         {L"--curve", L"flat", L"--linear-divisor", L"1.0", L"--curve-speed", L"-1.25", L"--keep-alive-until-log",
+          L"diag: 5 s: "},
          30000.0, 1.25, true},
         {"rising curve, RawPitch=0, divisor 9000, speed -0.8", "[Fix]\r\nRawPitch=0\r\nDiagnostics=1\r\n",
-         {L"--keep-alive-ms", L"7000"}, 9000.0, 0.8, false},
+         {L"--keep-alive-until-log", L"diag: 5 s: "}, 9000.0, 0.8, false},
     };
     const std::vector<int> counts = {0, 0, 0, 0, 0, 10, -10, 40, -25, 300, 5, -2000, 7, 1200, 3, 0, -1};
     for (const Case& c : cases) {
@@ -489,7 +490,9 @@ TEST_CASE("a curve that answers nonsense: the position stays a number in 0..1; N
 TEST_CASE("raw pitch on the falling curve: the search finds the orientation and meets every target") {
     const std::vector<int> counts = {0, 0, 0, 0, 0, 12, -30, 45, -3, 1, 100, -150, 7, 0, -20, 500, 9, -800, 2};
     CurveGame game;
-    RunCurveGame(game, "[Fix]\r\nDiagnostics=1\r\n", counts, {L"--curve", L"falling", L"--keep-alive-ms", L"7000"});
+    // The run lasts until the plug-in's diagnostics line after the last frame: it counts the fallbacks.
+    RunCurveGame(game, "[Fix]\r\nDiagnostics=1\r\n", counts,
+                 {L"--curve", L"falling", L"--keep-alive-until-log", L"diag: 5 s: "});
     const std::vector<long long> consumed = ConsumedCounts(game.rows);
     for (size_t f = 0; f < game.rows.size(); ++f) {
         CAPTURE(f);

@@ -95,6 +95,7 @@ TEST_CASE("stand-in options: a bad or missing value is an error that names the o
         {{L"--frame-after-log", L"100"}, "bad value '100' for --frame-after-log (see --help)"},
         {{L"--frame-after-log", L"100@"}, "bad value '100@' for --frame-after-log (see --help)"},
         {{L"--frame-after-log", L"x@text"}, "bad value 'x@text' for --frame-after-log (see --help)"},
+        {{L"--keep-alive-until-log", L""}, "bad value '' for --keep-alive-until-log (see --help)"},
         {{L"--frames", L"10", L"--frames"}, "option --frames needs a value (see --help)"},
         {{L"--no-such-option"}, "unknown option --no-such-option (see --help)"},
         {{L"frames"}, "unexpected argument 'frames' (see --help)"},
