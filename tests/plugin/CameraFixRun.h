@@ -48,7 +48,8 @@ constexpr double LiveSeconds = 0.05;  // the camera counts as live this long aft
 // the end of frame i-1 may have gone in after that frame's camera update: only rows already hooked
 // when frame i-2 ended were surely in for it.
 inline bool MouseSurelyTaken(const Results& r, size_t i) {
-    return i >= 2 && r.At(i - 2, "stock_rows") == 0 && FrameTiming{r.frames}.SurelyWithin(i - 1, i, 1000.0 * LiveSeconds);
+    return i >= 2 && r.At(i - 2, "stock_rows") == 0 &&
+           FrameTiming{r.frames}.SurelyWithin(i - 1, i, 1000.0 * LiveSeconds);
 }
 
 // The hooked yaw: the whole units added to the stock result in single precision.

@@ -54,7 +54,8 @@ TEST_CASE("stand-in options: whole numbers are decimal or 0x hex, and leading ze
         {{L"--key-hold", L"0x77@010:020"}, [](auto& o) { return (long long)o.keys.at(0).holdMs; }, 20},
         {{L"--frame-after-log", L"0100@a@b"}, [](auto& o) { return (long long)o.frameLogWaits.at(0).frame; }, 100},
         // The first '@' ends the frame: the text keeps the rest, '@' and all.
-        {{L"--frame-after-log", L"0100@a@b"}, [](auto& o) { return (long long)(o.frameLogWaits.at(0).text == "a@b"); }, 1},
+        {{L"--frame-after-log", L"0100@a@b"},
+         [](auto& o) { return (long long)(o.frameLogWaits.at(0).text == "a@b"); }, 1},
         {{L"--corrupt-row", L"010"}, [](auto& o) { return (long long)o.corruptRows.at(0); }, 10},
         {{L"--input-bools", L"010"}, [](auto& o) { return (long long)o.inputBools; }, 10},
         {{L"--clr-delay-ms", L"-1"}, [](auto& o) { return (long long)o.clrDelayMs; }, NeverMs},
