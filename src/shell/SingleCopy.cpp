@@ -1,5 +1,4 @@
 #include "shell/SingleCopy.h"
-#include "shell/Log.h"
 
 #include <cwchar>
 
@@ -13,25 +12,23 @@ constexpr size_t ClaimNameCapacity = 64;
 HANDLE ClaimSection = nullptr;
 volatile LONG* ClaimOwner = nullptr;  // module handle of the working copy, 0 while nobody claims the process
 
-// Without the section the copies cannot see each other: this copy works as it always did.
-HMODULE Unchecked(DWORD error) {
-    LogLine("attach: cannot check for another copy of the plug-in (error %lu); this copy goes on", error);
-    return nullptr;
-}
-
 }  // namespace
 
-HMODULE ClaimProcessForCopy(HMODULE module) {
+CopyClaim ClaimProcessForCopy(HMODULE module) {
+    CopyClaim claim;
     wchar_t name[ClaimNameCapacity];
     swprintf(name, ClaimNameCapacity, ClaimNameFormat, GetCurrentProcessId());
     // A new section is zero-filled; an existing one already holds the first copy's claim (or 0).
     HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONG), name);
-    if (section == nullptr) return Unchecked(GetLastError());
+    if (section == nullptr) {
+        claim.error = GetLastError();
+        return claim;
+    }
     void* view = MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, sizeof(LONG));
     if (view == nullptr) {
-        const DWORD error = GetLastError();
+        claim.error = GetLastError();
         CloseHandle(section);
-        return Unchecked(error);
+        return claim;
     }
     auto* owner = static_cast<volatile LONG*>(view);
     // One compare-and-exchange decides, however close together two copies attach.
@@ -40,11 +37,12 @@ HMODULE ClaimProcessForCopy(HMODULE module) {
     if (first == 0 || first == mine) {
         ClaimSection = section;  // kept open while this copy is loaded: the claim must outlive every later copy
         ClaimOwner = owner;
-        return nullptr;
+        return claim;
     }
     UnmapViewOfFile(view);
     CloseHandle(section);
-    return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(static_cast<ULONG>(first)));
+    claim.first = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(static_cast<ULONG>(first)));
+    return claim;
 }
 
 void ReleaseProcessClaim(HMODULE module) {

@@ -5,8 +5,12 @@
 #pragma once
 #include <windows.h>
 
-// Claims the process for module. Returns null when this copy is the one that works (it claimed the process,
-// or the claim could not be checked), else the module handle of the copy that claimed it first.
-HMODULE ClaimProcessForCopy(HMODULE module);
+struct CopyClaim {
+    HMODULE first = nullptr;  // the copy that claimed the process before this one; null: this copy works
+    DWORD error = 0;          // not 0: the claim could not be checked (this copy then works as if alone)
+};
+
+// Claims the process for module, or finds the copy that claimed it first.
+CopyClaim ClaimProcessForCopy(HMODULE module);
 // Gives the claim back when module is unloaded, so that a copy loaded later in the same process works.
 void ReleaseProcessClaim(HMODULE module);

@@ -91,8 +91,13 @@ void OnProcessAttach(HMODULE module) {
     LogWide("attach: plugin ", pluginPath);
     LogWide("attach: process ", processPath);
     LogNamedModules("attach");
-    if (HMODULE first = ClaimProcessForCopy(module)) {
-        ReportSecondCopy(first, pluginPath);
+    const CopyClaim claim = ClaimProcessForCopy(module);
+    if (claim.error != 0) {
+        // Without the claim the copies cannot see each other: this one works as it always did.
+        LogLine("attach: cannot check for another copy of the plug-in (error %lu); this copy goes on", claim.error);
+    }
+    if (claim.first != nullptr) {
+        ReportSecondCopy(claim.first, pluginPath);
         return;
     }
     StartMonitor();
