@@ -23,6 +23,12 @@ frame until the turn is within 1 unit (or 1 %) of that steady turn and stays the
 stop" counts the frames that still turn once the step is over. A camera that applies each count in
 its own frame shows 0 and 0.
 
+Every figure is measured in the stand-in game (OrvaneStandin.exe, a process laid out like the reference
+build at every place the plug-in looks), not in the game itself, with the plug-in built from this
+source tree; the table and every plot say so. Each camera's own best fit (degrees per count, a line
+through the origin over its frames with X motion) stands beside the target, with how far its frames
+scatter around that fit; response lags are also given in milliseconds at 60 frames per second.
+
 Prints a table and writes PNG plots to --out-dir. With --require-exact LABEL the exit code is 1
 unless that camera's yaw drift over the whole script is 0 whole rotation units.
 """
@@ -30,12 +36,16 @@ import argparse
 import csv
 import math
 import os
+import re
 import statistics
 import sys
 
 UNITS_PER_COUNT = 30.765511111111113   # 0.169 degrees in rotation units
 UNITS_PER_DEGREE = 65536.0 / 360.0
 DEGREES_PER_COUNT = 0.169
+FRAME_MS_AT_60 = 1000.0 / 60.0
+
+SCRIPT_DIR = os.path.dirname(os.path.abspath(__file__))
 
 NEEDED = ("frame", "counts_x", "counts_y", "yaw", "curve_position", "view_pitch")
 OPTIONAL = ("aim", "aim_yaw", "aim_pitch")
@@ -75,6 +85,32 @@ def read_frames(path):
     if len(rows) < 2:
         raise ResultsError(f"{path}: fewer than two frame lines")
     return rows
+
+
+def plugin_version():
+    """The plug-in's version text from its one home, src/shell/Startup.h ("?" when it cannot be read)."""
+    try:
+        with open(os.path.join(SCRIPT_DIR, "..", "src", "shell", "Startup.h")) as f:
+            match = re.search(r'PluginVersion = "([0-9.]+)"', f.read())
+    except OSError:
+        return "?"
+    return match.group(1) if match else "?"
+
+
+def provenance():
+    return (f"measured in the stand-in game (OrvaneStandin.exe), not in the game itself, "
+            f"with this tree's own build of OrvaneRawMouseFix {plugin_version()}")
+
+
+def best_fit(counts, turns):
+    """Degrees per count of the line through the origin that fits the frames' turns best (least squares),
+    and the root mean square of the frames' distance from it in degrees per frame; None without counts."""
+    denominator = sum(c * c for c in counts)
+    if denominator == 0:
+        return None
+    slope = sum(c * t for c, t in zip(counts, turns)) / denominator
+    scatter = math.sqrt(statistics.fmean((t - slope * c) ** 2 for c, t in zip(counts, turns)))
+    return {"per_count": slope, "scatter": scatter}
 
 
 def spread(values):
@@ -130,6 +166,7 @@ def analyse(rows, cfg, ends=None):
     series = {"cum_counts": [0.0], "yaw": [0.0], "ideal": [0.0], "frame_counts": [], "frame_dpc": []}
     counts = moved = turned_abs = reversals = 0
     direction = 0
+    fit_counts, fit_turns = [], []
     for prev, r in zip(chase, chase[1:]):
         counts += r["counts_x"]
         moved += abs(r["counts_x"])
@@ -141,6 +178,8 @@ def analyse(rows, cfg, ends=None):
         series["yaw"].append(r["yaw"] - base["yaw"])
         series["ideal"].append(counts * yaw_upc)
         if r["counts_x"] != 0:
+            fit_counts.append(r["counts_x"] * (-1.0 if cfg.invert_x else 1.0))
+            fit_turns.append((r["yaw"] - prev["yaw"]) / UNITS_PER_DEGREE)
             series["frame_counts"].append(abs(r["counts_x"]))
             series["frame_dpc"].append((r["yaw"] - prev["yaw"]) / r["counts_x"] / UNITS_PER_DEGREE *
                                        (-1.0 if cfg.invert_x else 1.0))
@@ -148,7 +187,7 @@ def analyse(rows, cfg, ends=None):
     out["yaw"] = {"per_count": spread(series["frame_dpc"]), "counts": counts, "moved": moved, "reversals": reversals,
                   "weighted_per_count": turned_abs / moved / UNITS_PER_DEGREE if moved else None,
                   "turned": series["yaw"][-1], "target": series["ideal"][-1], "drift": drift,
-                  "whole_drift": math.trunc(drift)}
+                  "whole_drift": math.trunc(drift), "fit": best_fit(fit_counts, fit_turns)}
     out["lag"] = step_response(chase)
     out["yaw_series"] = series
 
@@ -246,6 +285,11 @@ def step_response(chase):
             "offsets": [i - first for i in range(lo, hi)], "relative": [turn[i] / steady for i in range(lo, hi)]}
 
 
+def frames_and_ms(frames):
+    """A frame count and its time at 60 frames per second, e.g. "13 = 217 ms"."""
+    return f"{frames} = {frames * FRAME_MS_AT_60:.0f} ms"
+
+
 def fmt(value, digits=4):
     return "-" if value is None else f"{value:.{digits}f}"
 
@@ -254,7 +298,7 @@ def table(results, cfg):
     labels = list(results)
     width = 24
     title_width = 46
-    lines = ["units: rotation units of the game, 65536 to a full turn (182.04 to a degree)"]
+    lines = [provenance(), "units: rotation units of the game, 65536 to a full turn (182.04 to a degree)"]
     head = f"{'':{title_width}}" + "".join(f"{label:>{width}}" for label in labels)
     lines.append(head)
     lines.append("-" * len(head))
@@ -277,6 +321,8 @@ def table(results, cfg):
     row("    spread (sd) over frames", per_count("yaw", "sd"))
     row("    min .. max", min_max("yaw"))
     row("    frames with X motion", lambda r: str(r["yaw"]["per_count"]["n"] if r["yaw"]["per_count"] else 0))
+    row("  best fit over those frames (turn = k x counts)", lambda r: fmt(r["yaw"]["fit"] and r["yaw"]["fit"]["per_count"]))
+    row("    frames' scatter around it, deg (RMS)", lambda r: fmt(r["yaw"]["fit"] and r["yaw"]["fit"]["scatter"]))
     lines.append("yaw, whole script")
     row("  counts moved (sum |counts|)", lambda r: f"{r['yaw']['moved']:.0f}")
     row("  net counts (sum of counts)", lambda r: f"{r['yaw']['counts']:.0f}")
@@ -301,11 +347,11 @@ def table(results, cfg):
                 return "no step in the script"
             if key == "rise" and lag["rise"] >= lag["length"]:
                 return f"not within {lag['length']}"
-            return str(lag[key])
+            return frames_and_ms(lag[key])
         return cell
     step = next((r["lag"] for r in results.values() if r["lag"]), None)
     step_text = f"{step['length']} frames of {step['count']:.0f} X counts from frame {step['frame']:.0f}" if step else "none"
-    lines.append(f"response lag, frames (step: {step_text})")
+    lines.append(f"response lag, frames = ms at 60 fps (step: {step_text})")
     row("  from the first count to its full effect", lag_cell("rise"))
     row("  still turning after the counts stop", lag_cell("coast"))
 
@@ -352,10 +398,15 @@ def plots(results, cfg, out_dir):
                           "Yaw against cumulative counts", settings))
 
     fig, ax = plt.subplots(figsize=(9, 5.5))
-    for (label, r), colour in zip(results.items(), colours):
+    for (label, r), colour, z in zip(results.items(), colours, per_count_layers(len(results))):
         s = r["yaw_series"]
-        ax.plot(s["frame_counts"], s["frame_dpc"], ".", ms=3, alpha=0.6, color=colour, label=f"{label} camera")
-    ax.axhline(cfg.global_ * cfg.x * cfg.slider * DEGREES_PER_COUNT, color="black", lw=0.8, label="target")
+        ax.plot(s["frame_counts"], s["frame_dpc"], ".", ms=3, alpha=0.6, color=colour, zorder=z, label=f"{label} camera")
+        fit = r["yaw"]["fit"]
+        if fit:
+            ax.axhline(fit["per_count"], color=colour, lw=0.8, ls=":", zorder=z,
+                       label=f"{label} camera's best fit: {fit['per_count']:.4f} deg per count, "
+                             f"frames scatter {fit['scatter']:.3f} deg (RMS) around it")
+    ax.axhline(cfg.global_ * cfg.x * cfg.slider * DEGREES_PER_COUNT, color="black", lw=0.8, zorder=1, label="target")
     ax.set_xscale("log")
     written.append(finish(fig, ax, out_dir, "accuracy-per-count.png", "counts in the frame (|X|, log scale)",
                           "yaw degrees per count in the frame", "Degrees per count against the frame's count size",
@@ -379,21 +430,29 @@ def plots(results, cfg, out_dir):
         step = lagged[0][1]
         ax.axvspan(-0.5, step["length"] - 0.5, color="0.92", label=f"step: {step['count']:.0f} X counts in every frame")
         for label, lag, colour in lagged:
-            rise = "not within the step" if lag["rise"] >= lag["length"] else f"{lag['rise']} frames"
+            rise = "not within the step" if lag["rise"] >= lag["length"] else f"{frames_and_ms(lag['rise'])} at 60 fps"
             ax.plot(lag["offsets"], lag["relative"], ".-", ms=3, lw=0.8, color=colour,
-                    label=f"{label} camera: full effect after {rise}, turning {lag['coast']} frames after the counts stop")
+                    label=f"{label} camera: full effect after {rise}, "
+                          f"turning {frames_and_ms(lag['coast'])} after the counts stop")
         ax.axhline(1.0, color="black", lw=0.6)
-        written.append(finish(fig, ax, out_dir, "accuracy-lag.png", "frames from the step's first frame",
+        written.append(finish(fig, ax, out_dir, "accuracy-lag.png",
+                              f"frames from the step's first frame (one frame = {FRAME_MS_AT_60:.1f} ms at 60 fps)",
                               "turn in the frame / the camera's steady turn", "Response lag: one step of the mouse",
                               settings))
     return written
+
+
+def per_count_layers(cameras):
+    """Drawing order of the cameras' points: the first camera of the command line (the raw one in the main
+    job) on top, so that the stock camera's spread never hides it."""
+    return [10 + cameras - i for i in range(cameras)]
 
 
 def finish(fig, ax, out_dir, name, xlabel, ylabel, title, settings):
     """Labels, the settings, a legend below the axes (never over the data) and a grid; writes the plot."""
     ax.set_xlabel(xlabel)
     ax.set_ylabel(ylabel)
-    ax.set_title(f"{title}\n{settings}", fontsize=10)
+    ax.set_title(f"{title}\n{settings}\n{provenance()}", fontsize=9)
     ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.13), ncol=1, fontsize=8, frameon=False)
     ax.grid(alpha=0.3)
     return save(fig, out_dir, name)

@@ -1,7 +1,9 @@
 #!/bin/sh
 # The player package as CPack builds it: its name (version from the build's own CPack set-up), exactly the
 # files players need at the top of the zip, every one named after the plug-in so that unpacking it into the
-# game folder overwrites nothing of the game's, Windows line ends, and texts that agree with the code.
+# game folder overwrites nothing of the game's, Windows line ends, texts that agree with the code, the
+# notices of the libraries linked into the .asi, and a SHA-256 list of the other files that the package
+# build also printed.
 set -eu
 build_dir=$1
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,9 +13,9 @@ name=$(sh "$source_dir/scripts/package-name.sh" "$build_dir")
 cpack --config "$build_dir/CPackConfig.cmake" -B "$work" >"$work/cpack.txt" 2>&1 || { cat "$work/cpack.txt"; exit 1; }
 zip="$work/$name"
 [ -f "$zip" ] || { echo "no $zip; cpack wrote:"; ls "$work"; exit 1; }
-/usr/bin/python3 - "$zip" "$source_dir" <<'PY'
-import os, re, sys, zipfile
-zip_path, source = sys.argv[1], sys.argv[2]
+/usr/bin/python3 - "$zip" "$source_dir" "$work/cpack.txt" <<'PY'
+import hashlib, os, re, sys, zipfile
+zip_path, source, cpack_output = sys.argv[1], sys.argv[2], open(sys.argv[3]).read()
 version = re.search(r'PluginVersion = "([0-9.]+)"', open(os.path.join(source, "src/shell/Startup.h")).read()).group(1)
 verification = open(os.path.join(source, "src/verify/BuildVerification.cpp")).read()
 build = dict((k, int(v, 16)) for k, v in re.findall(r"constexpr \S+ (\w+) = (0x[0-9A-Fa-f]+);",
@@ -25,7 +27,8 @@ problems = []
 with zipfile.ZipFile(zip_path) as z:
     names = sorted(z.namelist())
     want = sorted(["OrvaneRawMouseFix.asi", "OrvaneRawMouseFix-README.txt", "OrvaneRawMouseFix-CHANGELOG.txt",
-                   "OrvaneRawMouseFix-LICENSE.txt", "orvane-raw-mouse-fix.ini"])
+                   "OrvaneRawMouseFix-LICENSE.txt", "OrvaneRawMouseFix-NOTICES.txt", "OrvaneRawMouseFix-SHA256.txt",
+                   "orvane-raw-mouse-fix.ini"])
     if names != want:
         sys.exit(f"zip holds {names}, expected {want}")
     if os.path.basename(zip_path) != f"OrvaneRawMouseFix-{version}-win32.zip":
@@ -49,7 +52,25 @@ with zipfile.ZipFile(zip_path) as z:
         problems.append(f"the README or the changelog does not name version {version}")
     if "MIT License" not in texts["OrvaneRawMouseFix-LICENSE.txt"]:
         problems.append("the licence file is not the MIT licence")
+    # The runtime libraries linked statically into the .asi, each with the licence text its notice needs.
+    notices = texts["OrvaneRawMouseFix-NOTICES.txt"]
+    for library, licence_words in [("mingw-w64 C runtime", "Redistributions in binary form must reproduce"),
+                                   ("winpthreads", "Permission is hereby granted, free of charge"),
+                                   ("libgcc and libstdc++", "GCC RUNTIME LIBRARY EXCEPTION")]:
+        if library not in notices or licence_words not in notices:
+            problems.append(f"the notices lack {library} or its licence text ({licence_words!r})")
+    # One line per other file, "<sha256>  <name>", in name order, each matching the file in the zip, and the
+    # same lines in what the package build printed.
+    listed = texts["OrvaneRawMouseFix-SHA256.txt"].splitlines()
+    expected = [f"{hashlib.sha256(z.read(name)).hexdigest()}  {name}" for name in names
+                if name != "OrvaneRawMouseFix-SHA256.txt"]
+    if listed != expected:
+        problems.append(f"the SHA-256 list {listed} does not match the zip's files {expected}")
+    for line in expected:
+        if line not in cpack_output:
+            problems.append(f"the package build did not print {line!r}")
 if problems:
     sys.exit("\n".join(problems))
 print("package ok:", os.path.basename(zip_path), "holds", ", ".join(names))
+print(texts["OrvaneRawMouseFix-SHA256.txt"].replace("\r\n", "\n"), end="")
 PY

@@ -5,6 +5,10 @@
 
 #include <cstddef>
 
+// Room for the longest status text, the one with every group failed (237 characters), and its terminator:
+// the "fix:" line a player reads must never lose its last group.
+constexpr size_t InstallStatusCapacity = 256;
+
 // Installs the hooks; true when mouse capture and the three chase-camera hooks that use it are in place.
 // Leaves a one-line status text in status (cut to capacity, always terminated).
 bool InstallFix(char* status, size_t capacity);

@@ -20,7 +20,6 @@ namespace {
 constexpr DWORD ResidentPassMs = 20;
 constexpr DWORD WatchPassMs = 100;
 constexpr DWORD DiagnosticsPeriodMs = 5000;
-constexpr size_t InstallStatusCapacity = 192;
 constexpr size_t AimNamesCapacity = 256;
 
 void StartTrace() {

@@ -17,7 +17,10 @@ bool JoinPath(wchar_t* out, const wchar_t* folder, const wchar_t* tail) {
 
 HANDLE OpenLogFile(const wchar_t* folder) {
     wchar_t path[PathCapacity];
-    if (!JoinPath(path, folder, L"\\orvane-raw-mouse-fix.log")) return INVALID_HANDLE_VALUE;
+    if (!JoinPath(path, folder, L"\\orvane-raw-mouse-fix.log")) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);  // the fallback log names why the folder could not take it
+        return INVALID_HANDLE_VALUE;
+    }
     return CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }

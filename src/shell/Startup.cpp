@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 #include "shell/Log.h"
 #include "monitor/MonitorThread.h"
+#include "shell/SingleCopy.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -23,6 +24,30 @@ void WriteBanner() {
         WriteFile(LogFile, banner, static_cast<DWORD>(n), &written, nullptr);
     }
     LeaveCriticalSection(&LogLock);
+}
+
+// The first line after the banner of a fallback log: a player who finds this file learns where the
+// plug-in really is and why its log is not there.
+void ReportFallbackLog(DWORD error) {
+    char folder[Utf8Capacity];
+    WideToUtf8(DataFolder, folder, sizeof folder);
+    LogLine("log: this is the fallback log: the plug-in's folder could not take orvane-raw-mouse-fix.log (error %lu); "
+            "the plug-in and its INI are in %s",
+            error, folder);
+}
+
+// A copy that is not the first in this process says so in one line and stays off: no monitor, so no
+// settings, no look at the game and no patch.
+void ReportSecondCopy(HMODULE first, const wchar_t* pluginPath) {
+    wchar_t firstPath[PathCapacity] = {};
+    if (GetModuleFileNameW(first, firstPath, PathCapacity) == 0) wcscpy(firstPath, L"(path unknown)");
+    char firstText[Utf8Capacity];
+    char ownText[Utf8Capacity];
+    WideToUtf8(firstPath, firstText, sizeof firstText);
+    WideToUtf8(pluginPath, ownText, sizeof ownText);
+    LogLine("attach: another copy of the plug-in already works in this game: %s; this copy (%s) stays off and "
+            "touches nothing; keep only one of the two",
+            firstText, ownText);
 }
 
 void OpenFallbackLog() {
@@ -54,20 +79,33 @@ void OnProcessAttach(HMODULE module) {
     JoinPath(IniPath, DataFolder, L"\\orvane-raw-mouse-fix.ini");
 
     LogFile = OpenLogFile(DataFolder);
-    if (LogFile == INVALID_HANDLE_VALUE) OpenFallbackLog();
+    const bool fallback = LogFile == INVALID_HANDLE_VALUE;
+    const DWORD ownFolderError = fallback ? GetLastError() : ERROR_SUCCESS;
+    if (fallback) OpenFallbackLog();
 
     wchar_t processPath[PathCapacity] = {};
     GetModuleFileNameW(nullptr, processPath, PathCapacity);
 
     WriteBanner();
+    if (fallback) ReportFallbackLog(ownFolderError);
     LogWide("attach: plugin ", pluginPath);
     LogWide("attach: process ", processPath);
     LogNamedModules("attach");
+    const CopyClaim claim = ClaimProcessForCopy(module);
+    if (claim.error != 0) {
+        // Without the claim the copies cannot see each other: this one works as it always did.
+        LogLine("attach: cannot check for another copy of the plug-in (error %lu); this copy goes on", claim.error);
+    }
+    if (claim.first != nullptr) {
+        ReportSecondCopy(claim.first, pluginPath);
+        return;
+    }
     StartMonitor();
 }
 
 void OnProcessDetach(bool processExit) {
     LogLine("detach: %s", processExit ? "process exit" : "FreeLibrary");
+    if (!processExit) ReleaseProcessClaim(PluginModule);
     // The monitor, the only other writer, has ended (unload) or been stopped by the system (exit).
     if (LogFile != INVALID_HANDLE_VALUE) CloseHandle(LogFile);
     LogFile = INVALID_HANDLE_VALUE;

@@ -247,10 +247,18 @@ TEST_CASE("installer in the game: rows another plug-in takes after the build che
          "fix: NOT installed: updateInput NOT hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves "
          "hooked, axis accumulate NOT hooked (mouse stays on the stock path), aimer hooked",
          false},
-        // Rows 6, 9 and 10: the 225-character status is cut to 191 by the monitor's buffer.
+        // Rows 6, 9 and 10: the whole 225-character status reaches the line.
         {{L"--prehook-late-slot", L"0x150", L"--prehook-late-slot", L"0x148", L"--prehook-late-callsite", L"0x57A908"},
          "fix: NOT installed: updateInput hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves NOT all "
-         "hooked (their switches do nothing), axis accumulate NOT hooked (mouse stays on the stock path), aim",
+         "hooked (their switches do nothing), axis accumulate NOT hooked (mouse stays on the stock path), aimer NOT "
+         "hooked (aiming stays stock)",
+         false},
+        // Every group failed (rows 1 to 4 and 10; row 9 is then not tried): the longest status, 237 characters.
+        {{L"--prehook-late-slot", L"0x130", L"--prehook-late-slot", L"0x13C", L"--prehook-late-slot", L"0x158",
+          L"--prehook-late-slot", L"0x140", L"--prehook-late-callsite", L"0x57A908"},
+         "fix: NOT installed: updateInput NOT hooked, GetTweakYaw NOT hooked, getNewCurvePosition NOT hooked, automatic "
+         "moves NOT all hooked (their switches do nothing), axis accumulate NOT hooked (mouse stays on the stock path), "
+         "aimer NOT hooked (aiming stays stock)",
          false},
     };
     for (const Case& c : cases) {

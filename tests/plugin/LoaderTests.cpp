@@ -82,7 +82,15 @@ TEST_CASE("a folder that cannot take the log: the log goes under LOCALAPPDATA, t
                                         L"monitor: done", L"--free"});
     REQUIRE_EXIT(run, 0);
     const std::vector<std::string> lines = LogMessages(fallbackLog);
-    CHECK(FindLine(lines, "attach: plugin " + WideToUtf8Text(asi)) > 0);
+    // Right after the banner: this is the fallback, why, and where the plug-in really is.
+    REQUIRE(lines.size() > 3);
+    const std::string why = "log: this is the fallback log: the plug-in's folder could not take orvane-raw-mouse-fix.log (error ";
+    const std::string where = "); the plug-in and its INI are in " + WideToUtf8Text(folder.Path());
+    CHECK(lines[2].rfind(why, 0) == 0);
+    CHECK(lines[2].size() > why.size() + where.size());
+    CHECK(lines[2].compare(lines[2].size() - where.size(), where.size(), where) == 0);
+    CHECK(lines[2].compare(why.size(), 2, "0)") != 0);
+    CHECK(lines[3] == "attach: plugin " + WideToUtf8Text(asi));
     CHECK(FindLine(lines, "config: Global=2.500 ") > 0);
     CHECK(lines.back() == "detach: FreeLibrary");
 }
@@ -139,6 +147,9 @@ TEST_CASE("an INI that cannot be read says so in one line, and every setting tak
                                             L"config: Global="});
         REQUIRE_EXIT(run, 0);
         const std::vector<std::string> lines = LogMessages(log);
+        REQUIRE(lines.size() > 2);
+        CHECK(lines[2] == "log: this is the fallback log: the plug-in's folder could not take orvane-raw-mouse-fix.log "
+                          "(error 206); the plug-in and its INI are in " + WideToUtf8Text(folder));
         const int started = FindLine(lines, "monitor: started (Fix Enabled=1 Hotkeys=1 Diagnostics=0; ");
         CHECK(started > 0);
         CHECK(FindLine(lines, "config: the INI path is too long; every setting at its default") == started + 1);

@@ -144,12 +144,46 @@ class AccuracyReport(unittest.TestCase):
         code, text = run_report([f"{label}={os.path.join(self.folder, label + '.csv')}" for label in cameras] +
                                 ["--out-dir", self.folder])
         self.assertEqual(code, 0, text)
-        rise = next(line for line in text.splitlines() if "to its full effect" in line).split()[-2:]
-        coast = next(line for line in text.splitlines() if "after the counts stop" in line).split()[-2:]
-        self.assertEqual(rise, ["0", "26"])      # 11 x 27 = 297 units: within 1 % of 300 from offset 26 on
-        self.assertEqual(coast, ["0", "13"])     # 300 - 22 x 13 = 14 units is the last turn
+        rise = next(line for line in text.splitlines() if "to its full effect" in line)
+        coast = next(line for line in text.splitlines() if "after the counts stop" in line)
+        # 11 x 27 = 297 units: within 1 % of 300 from offset 26 on; 300 - 22 x 13 = 14 units is the last turn.
+        # Each also in milliseconds at 60 frames per second.
+        self.assertRegex(rise, r" 0 = 0 ms +26 = 433 ms$")
+        self.assertRegex(coast, r" 0 = 0 ms +13 = 217 ms$")
         self.assertIn("step: 40 frames of 8 X counts from frame 25", text)
         with open(os.path.join(self.folder, "accuracy-lag.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+
+    def test_each_camera_gets_its_own_best_fit_and_its_frames_scatter_around_it(self):
+        header = ["frame", "counts_x", "counts_y", "aim", "yaw", "curve_position", "view_pitch"]
+        counts = [0] + [4] * 10 + [0] * 3 + [-2] * 6
+        # A stock camera at 0.6 of the target per count whose frames miss that by 20 units, up and down in
+        # turn; it also turns 7 units in the frames after the counts, which carry no counts and so no weight.
+        gain, miss = 0.6 * UPC, 20.0
+        stock, misses = [0.0], iter([miss, -miss] * 10)
+        for c in counts[1:]:
+            stock.append(stock[-1] + (c * gain + next(misses) if c else 7.0))
+        cameras = {"raw": raw_yaw(counts, UPC), "stock": stock}
+        for label, yaws in cameras.items():
+            rows = [{"frame": i, "counts_x": c, "counts_y": 0, "aim": 0, "yaw": y, "curve_position": 0.5,
+                     "view_pitch": -4550} for i, (c, y) in enumerate(zip(counts, yaws))]
+            write_results(self.folder, f"{label}.csv", header, rows)
+        code, text = run_report([f"{label}={os.path.join(self.folder, label + '.csv')}" for label in cameras] +
+                                ["--out-dir", self.folder])
+        self.assertEqual(code, 0, text)
+        lines = text.splitlines()
+        # The first line of the table says where the figures come from, with the plug-in's version.
+        self.assertRegex(lines[1], r"^measured in the stand-in game \(OrvaneStandin.exe\), not in the game itself, "
+                                   r"with this tree's own build of OrvaneRawMouseFix \d+\.\d+\.\d+$")
+        fit = next(line for line in lines if "best fit" in line).split()[-2:]
+        scatter = next(line for line in lines if "scatter around it" in line).split()[-2:]
+        # The misses cancel within the +4 frames and within the -2 frames: the stock fit is its gain exactly. The
+        # raw camera's whole units per frame leave it a hair under the target, never a whole unit over the script.
+        self.assertAlmostEqual(float(fit[0]), 0.169, delta=2e-4)
+        self.assertEqual(fit[1], f"{0.6 * 0.169:.4f}")
+        self.assertEqual(float(scatter[1]), round(miss / (65536 / 360), 4))
+        self.assertLess(float(scatter[0]), 1.0 / (65536 / 360))
+        with open(os.path.join(self.folder, "accuracy-per-count.png"), "rb") as f:
             self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
     def test_a_camera_that_loses_units_fails_the_exact_check(self):
