@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "GameClock.h"
 #include "LatePreHooks.h"
 #include "PluginLifetime.h"
 #include "KeyInput.h"
@@ -59,6 +60,7 @@ bool LoadAsi(const std::wstring& asiPath, int initializeCalls) {
     Step("asi: loaded %s at %08lX", Utf8(asiPath).c_str(),
          static_cast<unsigned long>(reinterpret_cast<uintptr_t>(module)));
     RememberLoadedPlugin(asiPath, module);
+    AttachGameClock(module);
     ArmLatePreHooks(module);
     RecordTones(module);
     GuardKeyState(module);

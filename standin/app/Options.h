@@ -7,6 +7,7 @@
 #include "OptionValues.h"
 #include "scenarios/AimScenario.h"
 #include "scenarios/CameraScenario.h"
+#include "scenarios/ClockScenario.h"
 #include "scenarios/CurveScenario.h"
 #include "scenarios/DumpScenario.h"
 #include "scenarios/KeysScenario.h"
@@ -67,6 +68,7 @@ struct StandinOptions : TimelineOptions, KeyOptions, AimFrameOptions {
     StrictOptions strict;                 // --mouse-keys, --dt-jitter, ... (StrictScenario.h)
     PluginLifetimeOptions lifetime;       // --load-asi-after-frames, --unload-asi-when (PluginLifetime.h)
     DumpOptions dump;                     // --dump-scene, --dump-description (DumpScenario.h)
+    ClockOptions clock;                   // --clock, --hitch (ClockScenario.h)
 
     // Start of the frames relative to the plug-ins' load, for runs that need the plug-in's fix in place
     // from the first frame however slowly the process started.

@@ -2,8 +2,10 @@
 // scripted mouse input, and what a plug-in inside it sees of the start-up, the keys and the focus.
 #include <doctest/doctest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -171,4 +173,63 @@ TEST_CASE("stand-in: a plug-in sees the game's start-up, window, keys and focus 
     CHECK(ProbeEntries(probe, "focus_") == "ours; away; ours");
     CHECK(ProbeEntries(probe, "key_") == "0x78 away; 0x77 ours");
     CHECK(probe["detach"] == "process exit");
+}
+
+TEST_CASE("stand-in: the performance counter a plug-in reads moves by exactly each frame's time") {
+    struct ClockCase {
+        const char* what;
+        std::vector<std::wstring> args;
+        bool game;             // game time; else the system's counter
+        long long pauseFrame;  // the --pause frame, or -1
+        double pauseSeconds;
+    };
+    const ClockCase cases[] = {
+        {"60 fps, frames unpaced", {L"--frame-sleep-ms", L"0"}, true, -1, 0.0},
+        {"20 fps with jitter, a 0.3 s hitch and a 250 ms pause",
+         {L"--fps", L"20", L"--dt-jitter", L"7:0.5", L"--hitch", L"10:0.3", L"--pause", L"20:250"}, true, 20, 0.25},
+        {"--clock wall", {L"--clock", L"wall", L"--frame-sleep-ms", L"0"}, false, -1, 0.0},
+    };
+    for (const ClockCase& c : cases) {
+        CAPTURE(c.what);
+        TempFolder game(L"standin-clock");
+        REQUIRE(!game.Path().empty());
+        REQUIRE(CopyFileOver(ProbeAsi(), game.File(L"OrvaneStandinProbe.asi")));
+        ProcessResult run = RunStandin(Join({L"--asi", game.File(L"OrvaneStandinProbe.asi"), L"--frames", L"30",
+                                             L"--mouse-const", L"3,1", L"--results", game.File(L"results.csv")},
+                                            Join(c.args, QuietStartupOptions())));
+        REQUIRE_EXIT(run, 0);
+        Results results;
+        REQUIRE(ReadStandinResults(game.File(L"results.csv"), results));
+        CHECK(results.summary["clock"] == (c.game ? "game" : "wall"));
+        std::string probeText;
+        REQUIRE(ReadWholeFile(game.File(L"standin-probe.txt"), probeText));
+        INFO(probeText);
+        auto probe = ParseProbe(probeText);
+        CHECK(probe["clock_import"] == (c.game ? "redirected" : "system"));
+        const double frequency = std::atof(probe["clock_frequency"].c_str());
+        REQUIRE(frequency > 0.0);
+        std::vector<long long> clock;
+        std::istringstream readings(probe["frame_clock"]);
+        for (long long value = 0; readings >> value;) clock.push_back(value);
+        REQUIRE(clock.size() == 30);
+        REQUIRE(results.frames.size() == 30);
+        if (!c.game) {
+            for (size_t i = 1; i < clock.size(); ++i) CHECK(clock[i] >= clock[i - 1]);
+            continue;
+        }
+        // Each frame's reading is the one before plus that frame's dt (and a pause's gap), within the
+        // counter's one-tick rounding; over the run the steps add up with no drift.
+        double sum = 0.0;
+        for (size_t i = 1; i < clock.size(); ++i) {
+            CAPTURE(i);
+            const double step = results.At(i, "dt") + (static_cast<long long>(i) == c.pauseFrame ? c.pauseSeconds : 0.0);
+            CHECK(std::llabs(clock[i] - clock[i - 1] - std::llround(step * frequency)) <= 1);
+            sum += step;
+        }
+        CHECK(std::llabs(clock.back() - clock.front() - std::llround(sum * frequency)) <= 1);
+        if (c.pauseFrame >= 0) {
+            CHECK(results.At(10, "dt") == doctest::Approx(0.3));
+            CHECK(results.At(11, "dt") != doctest::Approx(0.05));  // the jitter, around 1/20 s
+        }
+    }
 }

@@ -3,6 +3,7 @@
 // columns, so a new scenario goes at the end.
 #include "AimScenario.h"
 #include "CameraScenario.h"
+#include "ClockScenario.h"
 #include "CurveScenario.h"
 #include "DumpScenario.h"
 #include "KeysScenario.h"
@@ -15,6 +16,7 @@ const std::vector<const Scenario*>& Scenarios() {
     static const std::vector<const Scenario*> list = {
         &TimelineScenario, &KeysScenario, &DumpScenario, &CameraScenario,
         &CurveScenario,    &AimScenario,  &StrictScenario, &LifetimeScenario,
+        &ClockScenario,
     };
     return list;
 }
