@@ -6,6 +6,7 @@
 
 #include "OptionValues.h"
 #include "scenarios/AimScenario.h"
+#include "scenarios/CameraOrderScenario.h"
 #include "scenarios/CameraScenario.h"
 #include "scenarios/ClockScenario.h"
 #include "scenarios/CurveScenario.h"
@@ -69,6 +70,7 @@ struct StandinOptions : TimelineOptions, KeyOptions, AimFrameOptions {
     PluginLifetimeOptions lifetime;       // --load-asi-after-frames, --unload-asi-when (PluginLifetime.h)
     DumpOptions dump;                     // --dump-scene, --dump-description (DumpScenario.h)
     ClockOptions clock;                   // --clock, --hitch (ClockScenario.h)
+    CameraOrderOptions cameraOrder;       // --camera-rounds, --destroy-camera, ... (CameraOrderScenario.h)
 
     // Start of the frames relative to the plug-ins' load, for runs that need the plug-in's fix in place
     // from the first frame however slowly the process started.

@@ -233,3 +233,46 @@ TEST_CASE("stand-in: the performance counter a plug-in reads moves by exactly ea
         }
     }
 }
+
+TEST_CASE("stand-in: camera rounds call every GetTweakYaw before every curve step, the aimer between them") {
+    TempFolder game(L"standin-rounds");
+    REQUIRE(!game.Path().empty());
+    // Twelve cameras; frame 2 aims; camera 5 is destroyed in frame 3 between its two calls; camera 7
+    // stops updating from frame 4 on while the others go on.
+    ProcessResult run = RunStandin(Join({L"--frames", L"6", L"--mouse-const", L"4,2", L"--camera-rounds", L"12",
+                                         L"--aim-frames", L"2:2", L"--destroy-camera", L"5@3", L"--camera-stops", L"7@4",
+                                         L"--call-order-log", game.File(L"order.txt"), L"--results",
+                                         game.File(L"results.csv")},
+                                        QuietStartupOptions()));
+    REQUIRE_EXIT(run, 0);
+    auto round = [](char kind, std::vector<int> cameras) {
+        std::string text;
+        for (int camera : cameras) text += std::string(text.empty() ? "" : " ") + kind + std::to_string(camera);
+        return text;
+    };
+    std::vector<int> all;
+    for (int camera = 0; camera < 12; ++camera) all.push_back(camera);
+    std::vector<int> later;  // from frame 4: without the destroyed and the stopped camera
+    for (int camera : all) {
+        if (camera != 5 && camera != 7) later.push_back(camera);
+    }
+    const std::string full = round('y', all) + " " + round('c', all);
+    const std::vector<std::string> expected = {
+        "0: " + full,
+        "1: " + full,
+        "2: " + round('y', all) + " a " + round('c', all),
+        "3: " + round('y', all) + " " + round('c', {0, 1, 2, 3, 4}) + " x5 " + round('c', {6, 7, 8, 9, 10, 11}),
+        "4: " + round('y', later) + " " + round('c', later),
+        "5: " + round('y', later) + " " + round('c', later),
+    };
+    std::string text;
+    REQUIRE(ReadWholeFile(game.File(L"order.txt"), text));
+    CHECK(SplitLines(text) == expected);
+    // The stock functions counted the calls the log names: 68 GetTweakYaw, 67 curve steps, and the aimer
+    // once through each of its two call sites.
+    Results results;
+    REQUIRE(ReadStandinResults(game.File(L"results.csv"), results));
+    CHECK(results.summary["stock_get_tweak_yaw"] == "68");
+    CHECK(results.summary["stock_curve_position"] == "67");
+    CHECK(results.summary["aimer_updates"] == "2");
+}
