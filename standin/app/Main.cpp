@@ -320,7 +320,6 @@ int Run(int argc, wchar_t** argv) {
         return ExitNoImage;
     }
     Step("image: built, %u MB of address space left", FreeAddressSpaceMb());
-    ReportUnhandledFaults();
     if (!PreparePluginLoad(options.lifetime, [&options] { return LoadPlugins(options); })) return ExitNoResults;
     const bool loadDuringFrames = PluginsLoadDuringFrames(options.lifetime);
     if (!loadDuringFrames && !LoadPluginsAtPlace()) return ExitNoResults;
@@ -385,6 +384,8 @@ int Run(int argc, wchar_t** argv) {
 
 int main() {
     StartClock();
+    // From the first instruction on, a crash ends the process with its report instead of a debugger.
+    ReportUnhandledFaults();
     PrepareWindowSystem();
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
