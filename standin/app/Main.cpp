@@ -217,10 +217,18 @@ bool LoadPlugins(const StandinOptions& options) {
     std::vector<std::wstring> files = options.asiFiles;
     if (files.empty()) {
         std::wstring folder = options.gameDir.empty() ? ExeFolder() : options.gameDir;
-        files = FindAsiFiles(folder);
-        Step("asi: %u plug-in(s) in %s", static_cast<unsigned>(files.size()), Utf8(folder).c_str());
+        files = FindGameAsiFiles(folder);
+        Step("asi: %u plug-in(s) in %s, its scripts\\ and plugins\\", static_cast<unsigned>(files.size()),
+             Utf8(folder).c_str());
     }
+    std::vector<std::wstring> loaded;
     for (const std::wstring& file : files) {
+        // A loader loads a path once, however often it comes across it.
+        if (std::any_of(loaded.begin(), loaded.end(), [&file](const std::wstring& done) { return SamePath(done, file); })) {
+            Step("asi: %s already loaded, skipped", Utf8(file).c_str());
+            continue;
+        }
+        loaded.push_back(file);
         if (!options.iniFile.empty() && !PlaceIniNextTo(options.iniFile, file)) return false;
         LoadAsi(file, options.initializeAsiCalls);
     }

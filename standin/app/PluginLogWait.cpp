@@ -5,8 +5,10 @@
 
 std::wstring PluginLogPath(const StandinOptions& options) {
     std::wstring folder = options.gameDir.empty() ? ExeFolder() : options.gameDir;
-    if (!options.asiFiles.empty()) {
-        const std::wstring& asi = options.asiFiles.front();
+    std::vector<std::wstring> files = options.asiFiles;
+    if (files.empty()) files = FindGameAsiFiles(folder);
+    if (!files.empty()) {
+        const std::wstring& asi = files.front();
         const size_t cut = asi.find_last_of(L"\\/");
         folder = cut == std::wstring::npos ? L"." : asi.substr(0, cut);
     }

@@ -276,3 +276,48 @@ TEST_CASE("stand-in: camera rounds call every GetTweakYaw before every curve ste
     CHECK(results.summary["stock_curve_position"] == "67");
     CHECK(results.summary["aimer_updates"] == "2");
 }
+
+TEST_CASE("stand-in: plug-ins load as a loader loads them: game folder, scripts\\, plugins\\, each path once, in its own folder") {
+    TempFolder game(L"standin-folders");
+    REQUIRE(!game.Path().empty());
+    const std::wstring scripts = game.File(L"scripts"), sub = game.File(L"scripts\\sub"), plugins = game.File(L"plugins");
+    for (const std::wstring& folder : {scripts, sub, plugins}) REQUIRE(CreateDirectoryW(folder.c_str(), nullptr));
+    // Names sorted against the folder order, so that only the order of the folders can give the right order.
+    const std::wstring placed[] = {game.File(L"D.asi"), sub + L"\\C.asi", scripts + L"\\B.asi", plugins + L"\\A.asi"};
+    for (const std::wstring& asi : placed) REQUIRE(CopyFileOver(ProbeAsi(), asi));
+    ProcessResult run = RunStandin(Join({L"--game-dir", game.Path(), L"--frames", L"3", L"--verbose"}, QuietStartupOptions()));
+    REQUIRE_EXIT(run, 0);
+    INFO(run.output);
+    size_t at = 0;
+    for (const std::wstring& asi : placed) {
+        const std::string path = WideToUtf8Text(asi);
+        CAPTURE(path);
+        const size_t line = run.output.find("asi: loaded " + path + " at ");
+        REQUIRE(line != std::string::npos);
+        CHECK(line >= at);
+        at = line;
+        // While it loads and while its InitializeASI runs, the plug-in's folder is the current one.
+        const std::wstring folder = asi.substr(0, asi.find_last_of(L'\\'));
+        std::string probeText;
+        REQUIRE(ReadWholeFile(folder + L"\\standin-probe.txt", probeText));
+        auto probe = ParseProbe(probeText);
+        CHECK(_stricmp(probe["cwd_attach"].c_str(), WideToUtf8Text(folder).c_str()) == 0);
+        CHECK(_stricmp(probe["cwd_initialize"].c_str(), WideToUtf8Text(folder).c_str()) == 0);
+    }
+
+    // The same file named twice, once by another spelling of its path: loaded once.
+    ProcessResult twice = RunStandin(Join({L"--asi", game.File(L"D.asi"), L"--asi", game.File(L"scripts\\..\\d.ASI"),
+                                           L"--frames", L"1", L"--verbose"},
+                                          QuietStartupOptions()));
+    REQUIRE_EXIT(twice, 0);
+    INFO(twice.output);
+    size_t loads = 0;
+    for (size_t found = twice.output.find("asi: loaded "); found != std::string::npos;
+         found = twice.output.find("asi: loaded ", found + 1))
+        ++loads;
+    CHECK(loads == 1);
+    CHECK(twice.output.find("already loaded, skipped") != std::string::npos);
+    std::string probeText;
+    REQUIRE(ReadWholeFile(game.File(L"standin-probe.txt"), probeText));
+    CHECK(ParseProbe(probeText)["initialize_asi_calls"] == "1");
+}
