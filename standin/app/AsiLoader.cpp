@@ -1,6 +1,7 @@
 #include "AsiLoader.h"
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 
@@ -79,6 +80,39 @@ bool PlaceIniNextTo(const std::wstring& iniFile, const std::wstring& asiPath) {
     return true;
 }
 
+namespace {
+
+// What the stand-in does with every plug-in in the process, whoever loaded it: the game clock, the late
+// pre-hooks, the tone recorder and the key guard take over their imports.
+void WatchPlugin(HMODULE module) {
+    AttachGameClock(module);
+    ArmLatePreHooks(module);
+    RecordTones(module);
+    GuardKeyState(module);
+}
+
+std::vector<HMODULE> Adopted;  // main thread: plug-ins another loader loaded, already watched
+
+}  // namespace
+
+void AdoptPluginsIn(const std::wstring& folder) {
+    HMODULE modules[512];
+    DWORD bytes = 0;
+    if (!EnumProcessModules(GetCurrentProcess(), modules, sizeof modules, &bytes)) return;
+    const size_t count = std::min<size_t>(bytes / sizeof(HMODULE), sizeof modules / sizeof(HMODULE));
+    for (size_t i = 0; i < count; ++i) {
+        if (std::find(Adopted.begin(), Adopted.end(), modules[i]) != Adopted.end()) continue;
+        wchar_t path[MAX_PATH * 2] = {};
+        const DWORD length = GetModuleFileNameW(modules[i], path, MAX_PATH * 2);
+        if (length < 4 || length >= MAX_PATH * 2 || _wcsicmp(path + length - 4, L".asi") != 0) continue;
+        if (!SamePath(FolderOf(path), folder)) continue;
+        Adopted.push_back(modules[i]);
+        Step("asi: %s at %08lX was loaded by another loader; watched from now on", Utf8(path).c_str(),
+             static_cast<unsigned long>(reinterpret_cast<uintptr_t>(modules[i])));
+        WatchPlugin(modules[i]);
+    }
+}
+
 // A loader works in the plug-in's folder while it loads it and calls its InitializeASI, and puts the
 // game's current folder back afterwards.
 class PluginFolderAsCurrent {
@@ -110,10 +144,7 @@ bool LoadAsi(const std::wstring& asiPath, int initializeCalls) {
     Step("asi: loaded %s at %08lX", Utf8(asiPath).c_str(),
          static_cast<unsigned long>(reinterpret_cast<uintptr_t>(module)));
     RememberLoadedPlugin(asiPath, module);
-    AttachGameClock(module);
-    ArmLatePreHooks(module);
-    RecordTones(module);
-    GuardKeyState(module);
+    WatchPlugin(module);
     auto initialize = reinterpret_cast<InitializeAsiFunction>(GetProcAddress(module, "InitializeASI"));
     if (initialize == nullptr) {
         Step("asi: no InitializeASI export");

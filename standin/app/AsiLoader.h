@@ -14,6 +14,9 @@ std::vector<std::wstring> FindGameAsiFiles(const std::wstring& gameFolder);
 bool SamePath(const std::wstring& a, const std::wstring& b);
 // Copies the INI file next to the plug-in under the name the plug-in reads.
 bool PlaceIniNextTo(const std::wstring& iniFile, const std::wstring& asiPath);
+// Main thread: every plug-in (*.asi) in folder that another loader loaded into this process and that is
+// not watched yet gets what the stand-in's own loading gives a plug-in (game clock, tones, key guard).
+void AdoptPluginsIn(const std::wstring& folder);
 // Loads one plug-in and calls its InitializeASI initializeCalls times (when it exports one), with the
 // plug-in's folder as the current folder meanwhile. Returns false when LoadLibraryW failed.
 bool LoadAsi(const std::wstring& asiPath, int initializeCalls);

@@ -214,6 +214,11 @@ int RunWindowOnly(const StandinOptions& options) {
 }
 
 bool LoadPlugins(const StandinOptions& options) {
+    if (!options.pluginDir.empty()) {
+        Step("asi: another loader loads the plug-ins from %s", Utf8(options.pluginDir).c_str());
+        AdoptPluginsIn(options.pluginDir);
+        return true;
+    }
     std::vector<std::wstring> files = options.asiFiles;
     if (files.empty()) {
         std::wstring folder = options.gameDir.empty() ? ExeFolder() : options.gameDir;
@@ -343,8 +348,15 @@ int Run(int argc, wchar_t** argv) {
 
     AfterLastFrame after;
     int slipMs = 0;  // how late the last event ended: later events keep their spacing to it
+    int adoptedAtMs = -PluginLogPollMs;  // --plugin-dir: when the modules were last looked through
     for (;;) {
         int now = ElapsedMs();
+        // Another loader loads at a moment of its own (often while the game loads a module, an event
+        // here): its plug-ins are looked for right after each event and every poll interval.
+        if (!options.pluginDir.empty() && now - adoptedAtMs >= PluginLogPollMs) {
+            AdoptPluginsIn(options.pluginDir);
+            adoptedAtMs = now;
+        }
         if (nextEvent < timeline.size() && timeline[nextEvent].atMs + slipMs <= now &&
             EventMayGo(timeline[nextEvent], options, state, now)) {
             const int plannedMs = timeline[nextEvent].atMs;
@@ -354,6 +366,7 @@ int Run(int argc, wchar_t** argv) {
                 Fire(timeline[nextEvent++], state);
             }
             slipMs = ElapsedMs() - plannedMs;  // an event that waited (the focus window) delays the rest
+            adoptedAtMs = -PluginLogPollMs;
             continue;
         }
         CheckFocusThief(state, now);

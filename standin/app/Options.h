@@ -35,6 +35,7 @@ struct StandinOptions : TimelineOptions, KeyOptions, AimFrameOptions {
     std::wstring gameDir;                 // --game-dir: where *.asi are looked for; empty = exe folder
     std::vector<std::wstring> asiFiles;   // --asi: load exactly these instead of the folder's *.asi
     std::wstring iniFile;                 // --ini: copied next to each .asi before it is loaded
+    std::wstring pluginDir;               // --plugin-dir: another loader loads the plug-in from here
     int initializeAsiCalls = 1;           // --initialize-asi 0|1|2
     int gameStartMs = 0;                  // --game-start-ms: first frame not before this time
     std::wstring mouseFile;               // --mouse: per-frame "X,Y" counts

@@ -4,6 +4,7 @@
 #include "MouseScript.h"
 
 std::wstring PluginLogPath(const StandinOptions& options) {
+    if (!options.pluginDir.empty()) return options.pluginDir + L"\\orvane-raw-mouse-fix.log";
     std::wstring folder = options.gameDir.empty() ? ExeFolder() : options.gameDir;
     std::vector<std::wstring> files = options.asiFiles;
     if (files.empty()) files = FindGameAsiFiles(folder);

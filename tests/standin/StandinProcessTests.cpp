@@ -42,6 +42,16 @@ std::string ProbeEntries(const std::map<std::string, std::string>& probe, const 
     return joined;
 }
 
+// The probe's frame_clock: the performance counter as it read it once in every frame.
+std::vector<long long> ProbeFrameClock(const std::map<std::string, std::string>& probe) {
+    std::vector<long long> clock;
+    auto found = probe.find("frame_clock");
+    if (found == probe.end()) return clock;
+    std::istringstream readings(found->second);
+    for (long long value = 0; readings >> value;) clock.push_back(value);
+    return clock;
+}
+
 }  // namespace
 
 TEST_CASE("stand-in: --help documents the command line; bad command lines exit with code 2") {
@@ -208,9 +218,7 @@ TEST_CASE("stand-in: the performance counter a plug-in reads moves by exactly ea
         CHECK(probe["clock_import"] == (c.game ? "redirected" : "system"));
         const double frequency = std::atof(probe["clock_frequency"].c_str());
         REQUIRE(frequency > 0.0);
-        std::vector<long long> clock;
-        std::istringstream readings(probe["frame_clock"]);
-        for (long long value = 0; readings >> value;) clock.push_back(value);
+        const std::vector<long long> clock = ProbeFrameClock(probe);
         REQUIRE(clock.size() == 30);
         REQUIRE(results.frames.size() == 30);
         if (!c.game) {
@@ -320,4 +328,43 @@ TEST_CASE("stand-in: plug-ins load as a loader loads them: game folder, scripts\
     std::string probeText;
     REQUIRE(ReadWholeFile(game.File(L"standin-probe.txt"), probeText));
     CHECK(ParseProbe(probeText)["initialize_asi_calls"] == "1");
+}
+
+TEST_CASE("stand-in: --plugin-dir watches plug-ins that another loader loaded, and waits on their log") {
+    // The game folder holds its own copy of the stand-in; its d3d9.dll is another loader that loads the
+    // folder's plug-ins (the probe and the built plug-in) in its DllMain when the game loads it.
+    TempFolder game(L"standin-foreign");
+    REQUIRE(!game.Path().empty());
+    REQUIRE(CopyFileOver(StandinExe(), game.File(L"OrvaneStandin.exe")));
+    REQUIRE(CopyFileOver(BuildFile(L"standin\\app\\clr.dll"), game.File(L"clr.dll")));
+    REQUIRE(CopyFileOver(BuildFile(L"tests\\fixtures\\OrvaneForeignLoader.dll"), game.File(L"d3d9.dll")));
+    REQUIRE(CopyFileOver(ProbeAsi(), game.File(L"OrvaneStandinProbe.asi")));
+    REQUIRE(InstallBuiltPlugin(game, "[Fix]\r\nEnabled=1\r\n"));
+    ProcessResult run = RunProcess(game.File(L"OrvaneStandin.exe"),
+                                   {L"--plugin-dir", game.Path(), L"--frames-after-log", L"fix: installed", L"--frames",
+                                    L"20", L"--frame-sleep-ms", L"0", L"--mouse-const", L"3,0", L"--results",
+                                    game.File(L"results.csv"), L"--verbose"},
+                                   ChildRunTimeoutMs);
+    REQUIRE_EXIT(run, 0);
+    INFO(run.output);
+    CHECK(run.output.find("asi: loaded ") == std::string::npos);  // the stand-in itself loaded nothing
+    for (const wchar_t* asi : {L"OrvaneStandinProbe.asi", L"OrvaneRawMouseFix.asi"}) {
+        CHECK_MESSAGE(run.output.find(WideToUtf8Text(game.File(asi)) + " at ") != std::string::npos, WideToUtf8Text(asi));
+    }
+    CHECK(run.output.find("was loaded by another loader; watched from now on") != std::string::npos);
+    // The first frame waited for the plug-in's log in that folder.
+    CHECK(run.output.find("game: \"fix: installed\" in the plug-in's log") != std::string::npos);
+    // Its tone was recorded and its clock is the game's, as for a plug-in the stand-in loads itself.
+    Results results;
+    REQUIRE(ReadStandinResults(game.File(L"results.csv"), results));
+    CHECK(results.summary["tones"] == "440/10");
+    std::string probeText;
+    REQUIRE(ReadWholeFile(game.File(L"standin-probe.txt"), probeText));
+    INFO(probeText);
+    auto probe = ParseProbe(probeText);
+    CHECK(probe["clock_import"] == "redirected");
+    const double frequency = std::atof(probe["clock_frequency"].c_str());
+    const std::vector<long long> clock = ProbeFrameClock(probe);
+    REQUIRE(clock.size() == 20);
+    for (size_t i = 1; i < clock.size(); ++i) CHECK(std::llabs(clock[i] - clock[i - 1] - std::llround(frequency / 60.0)) <= 1);
 }
