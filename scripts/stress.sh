@@ -157,7 +157,8 @@ args=()
 # Held 800 ms: under emulation one monitor pass that formats a batch of the saturated ring takes a few
 # hundred ms (a few ms on a real PC); a pass must never take longer than that.
 for ((i = 0; i < markers; i++)); do args+=(--key-hold "0x76@$((10000 + i * soak_ms / markers)):800"); done
-play "$dir" --mouse-const 5,-3 --mouse-reports 4 --frame-sleep-ms 0 --frames 150000 --run-ms "$((10000 + soak_ms + 2000))" "${args[@]}"
+# The diagnostics rhythm is judged by the log times: the plug-in keeps the real counter (--clock wall).
+play "$dir" --clock wall --mouse-const 5,-3 --mouse-reports 4 --frame-sleep-ms 0 --frames 150000 --run-ms "$((10000 + soak_ms + 2000))" "${args[@]}"
 # Every press must be logged in the longer forms; the short form, a few seconds on a machine shared with
 # other work, only requires that no press is logged twice or made up.
 soak=$(/usr/bin/python3 - "$dir" "$markers" "$size" <<'PY'
