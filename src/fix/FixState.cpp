@@ -25,6 +25,9 @@ CameraInputSlot CameraSlots[CameraSlotCount] = {
     {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0},
 };
 
+CameraInputSlot OneCallSlot{nullptr, -1.0, 0, 0, 0.0, 0.0};
+std::atomic<bool> CurveStepHooked{false};
+
 FixCounterSet FixCounters;
 
 bool IsRawCameraEnabled() { return RawCameraEnabled.load(std::memory_order_relaxed) != 0; }
@@ -56,8 +59,18 @@ double NowSeconds() {
     return static_cast<double>(count.QuadPart) / static_cast<double>(FixTimerFrequency);
 }
 
+namespace {
+
+// Taking this slot over would lose its camera's saved bit 24 while that camera is still being updated.
+// Written as "not idle" so that a NaN difference keeps the hand-over.
+bool HoldsHandOver(const CameraInputSlot& slot, double now) {
+    return slot.SlotBit24Pending && !(now - slot.SlotLastSeen > CameraSlotIdleSeconds);
+}
+
+}  // namespace
+
 CameraInputSlot& FindCameraSlot(const void* camera, double now) {
-    int candidate = 0;
+    int candidate = -1;
     for (int i = 0; i < CameraSlotCount; ++i) {
         CameraInputSlot& slot = CameraSlots[i];
         if (slot.SlotCamera == camera) {
@@ -69,12 +82,15 @@ CameraInputSlot& FindCameraSlot(const void* camera, double now) {
             slot.SlotLastSeen = now;
             return slot;
         }
-        if (slot.SlotLastSeen < CameraSlots[candidate].SlotLastSeen) candidate = i;
+        if (HoldsHandOver(slot, now)) continue;
+        if (candidate < 0 || slot.SlotLastSeen < CameraSlots[candidate].SlotLastSeen) candidate = i;
     }
-    CameraInputSlot& slot = CameraSlots[candidate];
+    CameraInputSlot& slot = candidate < 0 ? OneCallSlot : CameraSlots[candidate];
     slot = CameraInputSlot{camera, now, TakenCountSumX, TakenCountSumY, 0.0, 0.0};
     return slot;
 }
+
+bool IsOneCallSlot(const CameraInputSlot& slot) { return &slot == &OneCallSlot; }
 
 double AxisInvertFactor(int axis) {
     uint32_t bools = 0;

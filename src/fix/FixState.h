@@ -83,8 +83,18 @@ constexpr double CameraSlotIdleSeconds = 0.25;  // a camera idle for longer star
 extern CameraInputSlot CameraSlots[CameraSlotCount];  // game thread only
 
 // The camera's slot, re-based when it was idle for more than 0.25 s; a new camera takes the least
-// recently seen slot and starts from the current sums.
+// recently seen slot and starts from the current sums. A slot whose camera is between GetTweakYaw and its
+// curve step (hand-over pending) and was seen within 0.25 s is never taken over: it holds the only copy of
+// that camera's own bit 24. When every slot is held that way, the caller gets the one-call slot.
 CameraInputSlot& FindCameraSlot(const void* camera, double now);
+
+// The slot handed out when no table slot may be taken: it starts from the current sums on every call and
+// keeps nothing for the next one, so its camera applies no counts in that call and no hand-over begins in it.
+bool IsOneCallSlot(const CameraInputSlot& slot);
+
+// True once InstallFix has put CurvePositionHook into the curve-step slot: only then does a bit 24 that
+// GetTweakYaw forces get handed back. Writer InstallFix (release, before the axis row); readers hooks (acquire).
+extern std::atomic<bool> CurveStepHooked;
 
 // Axis 0 = X (yaw), 1 = Y (pitch).
 constexpr int AxisX = 0;

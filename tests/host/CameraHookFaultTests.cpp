@@ -288,3 +288,122 @@ TEST_CASE("FollowBehind off: after a camera's curve step its bit 24 is what the 
     }
     CHECK(standin::ConventionFaultCount() == 0);
 }
+
+TEST_CASE("FollowBehind off: no bit 24 is forced when the curve step cannot hand it back") {
+    RequireStandinImage();
+    StockRowsAfterwards restore;
+    const CameraSettings* saved = CurrentSettings.load();
+    constexpr uint32_t Bit24 = 0x1000000;
+    const uint32_t kept = ChaseFlagsOf(0);
+    ChaseFlagsOf(0) &= ~Bit24;
+    // Another plug-in holds the curve-step slot: GetTweakYaw is hooked, the curve step is not ours.
+    REQUIRE(standin::PreHookSlot(ChaseTable, 0x158));
+    char status[256];
+    CHECK_FALSE(InstallFix(status, sizeof status));
+    CHECK(std::string(status).find("getNewCurvePosition NOT hooked") != std::string::npos);
+    CameraSettings settings;
+    settings.FollowBehind = false;
+    PublishSettings(settings);
+    SetRawCameraEnabled(true);
+    const uint32_t tweaksBefore = standin::ReadStockCalls().getTweakYaw;
+    int seenByCurveStep = 0, setAfterFrame = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        standin::EngineFrame(QuietFrame());
+        if ((standin::LastCurveStep().chaseFlagsSeen & Bit24) != 0) ++seenByCurveStep;
+        if ((ChaseFlagsOf(0) & Bit24) != 0) ++setAfterFrame;
+    }
+    CHECK(standin::ReadStockCalls().getTweakYaw - tweaksBefore == 40);  // the yaw hook did run every frame
+    CHECK(seenByCurveStep == 0);
+    CHECK(setAfterFrame == 0);
+    CHECK(standin::ConventionFaultCount() == 0);
+    ChaseFlagsOf(0) = kept;
+    CurrentSettings.store(saved);
+}
+
+namespace {
+
+// Chase cameras beyond the image's two: copies of camera 0 (table, settings, curve), bit 24 as given.
+constexpr uint32_t ChaseCameraBytes = 0x200;
+constexpr int MostCameras = 12;
+alignas(16) uint8_t CameraCopies[MostCameras][ChaseCameraBytes];
+
+void* CameraCopy(int index, bool bit24) {
+    std::memcpy(CameraCopies[index], ChaseCamera(0), ChaseCameraBytes);
+    uint32_t& flags = ChaseFlags(CameraCopies[index]);
+    flags = (flags & ~0x1000000u) | (bit24 ? 0x1000000u : 0u);
+    return CameraCopies[index];
+}
+
+}  // namespace
+
+TEST_CASE("FollowBehind off: N cameras and an aimer between every GetTweakYaw and every curve step lose no hand-over") {
+    InstalledFix fix;
+    constexpr uint32_t Bit24 = 0x1000000;
+    void* aimer = reinterpret_cast<void*>(static_cast<uintptr_t>(standin::GetHostObjects().aimer[0]));
+    for (int cameras : {2, 8, 9, 12}) {
+        CAPTURE(cameras);
+        CameraSettings off;
+        off.FollowBehind = false;
+        PublishSettings(off);
+        void* camera[MostCameras];
+        bool engineBit[MostCameras];
+        for (int i = 0; i < cameras; ++i) {
+            engineBit[i] = i % 3 == 0;  // the engine's own bit 24, set on some cameras
+            camera[i] = CameraCopy(i, engineBit[i]);
+        }
+        for (int frame = 0; frame < 6; ++frame) {
+            CAPTURE(frame);
+            const bool followBehind = frame == 5;  // the last frame reads FollowBehind=1 again
+            if (followBehind) PublishSettings(CameraSettings{});
+            int forced = 0;
+            for (int i = 0; i < cameras; ++i) {
+                GetTweakYawHook(camera[i], 1.0f / 60.0f, 0.0f, 0.0f);
+                if (!engineBit[i] && (ChaseFlags(camera[i]) & Bit24) != 0) ++forced;
+            }
+            FindCameraSlot(aimer, NowSeconds());  // the aimer's update takes a slot as the aiming hook does
+            for (int i = 0; i < cameras; ++i) {
+                CurvePositionHook(camera[i], 0.0f, 0.5f, 1.0f / 60.0f);
+                CAPTURE(i);
+                CHECK((ChaseFlags(camera[i]) & Bit24) == (engineBit[i] ? Bit24 : 0u));
+            }
+            // Every camera that holds a slot through the frame is suppressed; only cameras beyond the table's
+            // eight go without for that frame.
+            int unset = 0;
+            for (int i = 0; i < cameras; ++i) unset += engineBit[i] ? 0 : 1;
+            const int expected = followBehind ? 0 : (cameras <= CameraSlotCount ? unset : unset - (cameras - CameraSlotCount));
+            CHECK(forced >= expected);
+        }
+    }
+}
+
+TEST_CASE("camera slots: a pending hand-over is kept while its camera is updated, given up once it is idle") {
+    RequireStandinImage();
+    CameraInputSlot saved[CameraSlotCount];
+    std::memcpy(saved, CameraSlots, sizeof saved);
+    uint8_t cameras[CameraSlotCount + 1] = {};
+    const double start = 1000.0;
+    for (int i = 0; i < CameraSlotCount; ++i) {
+        CameraInputSlot& slot = FindCameraSlot(&cameras[i], start);
+        slot.SlotBit24Pending = true;
+    }
+    struct Case {
+        const char* name;
+        double later;
+        bool table;  // a table slot, else the one-call slot
+    };
+    const Case cases[] = {
+        {"0.1 s later: every slot still holds a hand-over", 0.1, false},
+        {"0.25 s later: still within the idle limit", 0.25, false},
+        {"0.3 s later: the idle cameras' slots may go", 0.3, true},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        TakenCountSumX += 5;
+        CameraInputSlot& slot = FindCameraSlot(&cameras[CameraSlotCount], start + c.later);
+        CHECK(IsOneCallSlot(slot) == !c.table);
+        CHECK(slot.SlotCamera == &cameras[CameraSlotCount]);
+        CHECK(slot.SlotBaseX == TakenCountSumX);  // starts from the current sums either way
+        CHECK_FALSE(slot.SlotBit24Pending);
+    }
+    std::memcpy(CameraSlots, saved, sizeof saved);
+}
