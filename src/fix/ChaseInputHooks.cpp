@@ -82,6 +82,7 @@ float HOST_THISCALL GetTweakYawHook(void* cameraObject, float dt, float stickX, 
     const double now = NowSeconds();
     LastTweakYawTime = now;
     CameraInputSlot& slot = FindCameraSlot(camera, now);
+    TweakYawInterval = MarkSlotFrame(slot, now);
     if (RawCameraOn() && settings != nullptr && !settings->FollowBehind) ForceFollowBehindOff(camera, slot);
 
     const int64_t dX = TakenCountSumX - slot.SlotBaseX;

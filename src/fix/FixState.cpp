@@ -18,6 +18,8 @@ double LastTweakYawTime = -1.0;
 double LastAimTime = -1.0;
 double LastTakenXTime = -1.0;
 double LastTakenYTime = -1.0;
+double TweakYawInterval = 0.0;
+double AimInterval = 0.0;
 
 CameraInputSlot CameraSlots[CameraSlotCount] = {
     {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0},
@@ -91,6 +93,18 @@ CameraInputSlot& FindCameraSlot(const void* camera, double now) {
 }
 
 bool IsOneCallSlot(const CameraInputSlot& slot) { return &slot == &OneCallSlot; }
+
+double MarkSlotFrame(CameraInputSlot& slot, double now) {
+    const double interval = slot.SlotFrameTime >= 0.0 ? now - slot.SlotFrameTime : 0.0;
+    slot.SlotFrameTime = now;
+    return interval;
+}
+
+double LiveWindowSeconds(double frameInterval) {
+    const double frames = LiveWindowFrames * frameInterval;
+    if (!(frames > LiveSeconds)) return LiveSeconds;  // a NaN keeps the plain window
+    return frames < CameraSlotIdleSeconds ? frames : CameraSlotIdleSeconds;
+}
 
 double AxisInvertFactor(int axis) {
     uint32_t bools = 0;
