@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 #include "shell/Log.h"
 #include "monitor/MonitorThread.h"
+#include "trace/Trace.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -67,6 +68,7 @@ void OnProcessAttach(HMODULE module) {
 }
 
 void OnProcessDetach(bool processExit) {
+    TraceFinalFlush();  // never waits, so a lock left held by a stopped thread cannot hang the game's exit
     LogLine("detach: %s", processExit ? "process exit" : "FreeLibrary");
     // The monitor, the only other writer, has ended (unload) or been stopped by the system (exit).
     if (LogFile != INVALID_HANDLE_VALUE) CloseHandle(LogFile);
