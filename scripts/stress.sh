@@ -164,7 +164,8 @@ for ((i = 0; i < markers; i++)); do args+=(--key-hold "0x76@$((10000 + i * soak_
 # leave every pushed record written or counted as dropped.
 reports=16
 run_ms=$((10000 + soak_ms + 2000))
-play "$dir" --frames-after-log "fix: installed" --mouse-const 16,-16 --mouse-reports "$reports" --frame-sleep-ms 0 \
+# The diagnostics rhythm is judged by the log times: the plug-in keeps the real counter (--clock wall).
+play "$dir" --clock wall --frames-after-log "fix: installed" --mouse-const 16,-16 --mouse-reports "$reports" --frame-sleep-ms 0 \
   --frames "$((run_ms * 10))" --run-ms "$run_ms" "${args[@]}"
 # Every press must be logged in the longer forms; the short form, a few seconds on a machine shared with
 # other work, only requires that no press is logged twice or made up.

@@ -34,7 +34,8 @@ struct FramePlan {
     bool aim = false;            // the aimer's Update runs this frame (aiming scenario)
     bool takedown = false;       // run from the takedown movement type instead
     int aimVariant = 0;          // 0 first aimer class, 1 second
-    double msSinceFirstFrame = 0.0;  // after the engine frame: performance-counter time since the first frame
+    double clockGap = 0.0;       // seconds the plug-ins' clock moves on before this frame besides its dt (--pause)
+    double msSinceFirstFrame = 0.0;  // after the engine frame: the plug-ins' clock since the first frame (GameClock.h)
 };
 
 // Builds the reference image, shaped by every scenario, and applies every breakage option; the

@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "GameClock.h"
 #include "PluginLogWait.h"
 #include "StandinLog.h"
 #include "scenarios/Scenario.h"
@@ -50,10 +51,7 @@ DWORD WINAPI GameThreadMain(void*) {
     for (const Scenario* scenario : scenarios) {
         if (scenario->beforeFirstFrame) scenario->beforeFirstFrame(Plan.options);
     }
-    Step("game: first frame (dt %.6f s, %lld frames)", Plan.dt, Plan.frames);
-    LARGE_INTEGER frequency, start, now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
+    Step("game: first frame (dt %.6f s, %lld frames, %s clock)", Plan.dt, Plan.frames, WallClockInUse() ? "wall" : "game");
     for (long long frame = 0; (Plan.frames < 0 || frame < Plan.frames) && !StopRequested.load(); ++frame) {
         WaitForFrameLogLines(frame);
         FramePlan step;
@@ -63,13 +61,13 @@ DWORD WINAPI GameThreadMain(void*) {
         for (const Scenario* scenario : scenarios) {
             if (scenario->planFrame) scenario->planFrame(Plan.options, step);
         }
+        // The frame begins: the plug-ins' clock moves on by its time, before anything of it runs.
+        AdvanceGameClock(step.dt + step.clockGap);
         // The game reads the tick count in every frame through its kernel32 import: a loader that hooks
         // that import loads the plug-ins right here, mid-frame (--asi-load-from game-thread).
         GetTickCount();
         RunEngineFrame(step);
-        QueryPerformanceCounter(&now);
-        step.msSinceFirstFrame =
-            static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+        step.msSinceFirstFrame = GameClockMsSinceFirstFrame();
         for (const Scenario* scenario : scenarios) {
             if (scenario->leaveFrame) scenario->leaveFrame(Plan.options, step);
         }

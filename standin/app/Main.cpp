@@ -214,13 +214,26 @@ int RunWindowOnly(const StandinOptions& options) {
 }
 
 bool LoadPlugins(const StandinOptions& options) {
+    if (!options.pluginDir.empty()) {
+        Step("asi: another loader loads the plug-ins from %s", Utf8(options.pluginDir).c_str());
+        AdoptPluginsIn(options.pluginDir);
+        return true;
+    }
     std::vector<std::wstring> files = options.asiFiles;
     if (files.empty()) {
         std::wstring folder = options.gameDir.empty() ? ExeFolder() : options.gameDir;
-        files = FindAsiFiles(folder);
-        Step("asi: %u plug-in(s) in %s", static_cast<unsigned>(files.size()), Utf8(folder).c_str());
+        files = FindGameAsiFiles(folder);
+        Step("asi: %u plug-in(s) in %s, its scripts\\ and plugins\\", static_cast<unsigned>(files.size()),
+             Utf8(folder).c_str());
     }
+    std::vector<std::wstring> loaded;
     for (const std::wstring& file : files) {
+        // A loader loads a path once, however often it comes across it.
+        if (std::any_of(loaded.begin(), loaded.end(), [&file](const std::wstring& done) { return SamePath(done, file); })) {
+            Step("asi: %s already loaded, skipped", Utf8(file).c_str());
+            continue;
+        }
+        loaded.push_back(file);
         if (!options.iniFile.empty() && !PlaceIniNextTo(options.iniFile, file)) return false;
         LoadAsi(file, options.initializeAsiCalls);
     }
@@ -320,7 +333,6 @@ int Run(int argc, wchar_t** argv) {
         return ExitNoImage;
     }
     Step("image: built, %u MB of address space left", FreeAddressSpaceMb());
-    ReportUnhandledFaults();
     if (!PreparePluginLoad(options.lifetime, [&options] { return LoadPlugins(options); })) return ExitNoResults;
     const bool loadDuringFrames = PluginsLoadDuringFrames(options.lifetime);
     if (!loadDuringFrames && !LoadPluginsAtPlace()) return ExitNoResults;
@@ -336,8 +348,15 @@ int Run(int argc, wchar_t** argv) {
 
     AfterLastFrame after;
     int slipMs = 0;  // how late the last event ended: later events keep their spacing to it
+    int adoptedAtMs = -PluginLogPollMs;  // --plugin-dir: when the modules were last looked through
     for (;;) {
         int now = ElapsedMs();
+        // Another loader loads at a moment of its own (often while the game loads a module, an event
+        // here): its plug-ins are looked for right after each event and every poll interval.
+        if (!options.pluginDir.empty() && now - adoptedAtMs >= PluginLogPollMs) {
+            AdoptPluginsIn(options.pluginDir);
+            adoptedAtMs = now;
+        }
         if (nextEvent < timeline.size() && timeline[nextEvent].atMs + slipMs <= now &&
             EventMayGo(timeline[nextEvent], options, state, now)) {
             const int plannedMs = timeline[nextEvent].atMs;
@@ -347,6 +366,7 @@ int Run(int argc, wchar_t** argv) {
                 Fire(timeline[nextEvent++], state);
             }
             slipMs = ElapsedMs() - plannedMs;  // an event that waited (the focus window) delays the rest
+            adoptedAtMs = -PluginLogPollMs;
             continue;
         }
         CheckFocusThief(state, now);
@@ -385,6 +405,8 @@ int Run(int argc, wchar_t** argv) {
 
 int main() {
     StartClock();
+    // From the first instruction on, a crash ends the process with its report instead of a debugger.
+    ReportUnhandledFaults();
     PrepareWindowSystem();
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);

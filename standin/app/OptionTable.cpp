@@ -47,6 +47,10 @@ const std::vector<OptionRow> GameRows = {
      [](auto& o, auto& v) { o.gameDir = v; return true; }},
     {StartUpSection, "--asi", "PATH", "load this file instead of the folder's *.asi (may repeat)",
      [](auto& o, auto& v) { o.asiFiles.push_back(v); return true; }},
+    {StartUpSection, "--plugin-dir", "DIR",
+     "load nothing: another loader loads the plug-in from DIR; the stand-in\n"
+     "watches it there (game clock, tones, keys) and waits on its log in DIR",
+     [](auto& o, auto& v) { o.pluginDir = v; return true; }},
     {StartUpSection, "--ini", "FILE", "copy FILE next to each .asi as orvane-raw-mouse-fix.ini first",
      [](auto& o, auto& v) { o.iniFile = v; return true; }},
     {StartUpSection, "--initialize-asi", "0|1|2", "how often InitializeASI is called after loading (default 1)",

@@ -6,7 +6,9 @@
 
 #include "OptionValues.h"
 #include "scenarios/AimScenario.h"
+#include "scenarios/CameraOrderScenario.h"
 #include "scenarios/CameraScenario.h"
+#include "scenarios/ClockScenario.h"
 #include "scenarios/CurveScenario.h"
 #include "scenarios/DumpScenario.h"
 #include "scenarios/KeysScenario.h"
@@ -33,6 +35,7 @@ struct StandinOptions : TimelineOptions, KeyOptions, AimFrameOptions {
     std::wstring gameDir;                 // --game-dir: where *.asi are looked for; empty = exe folder
     std::vector<std::wstring> asiFiles;   // --asi: load exactly these instead of the folder's *.asi
     std::wstring iniFile;                 // --ini: copied next to each .asi before it is loaded
+    std::wstring pluginDir;               // --plugin-dir: another loader loads the plug-in from here
     int initializeAsiCalls = 1;           // --initialize-asi 0|1|2
     int gameStartMs = 0;                  // --game-start-ms: first frame not before this time
     std::wstring mouseFile;               // --mouse: per-frame "X,Y" counts
@@ -67,6 +70,8 @@ struct StandinOptions : TimelineOptions, KeyOptions, AimFrameOptions {
     StrictOptions strict;                 // --mouse-keys, --dt-jitter, ... (StrictScenario.h)
     PluginLifetimeOptions lifetime;       // --load-asi-after-frames, --unload-asi-when (PluginLifetime.h)
     DumpOptions dump;                     // --dump-scene, --dump-description (DumpScenario.h)
+    ClockOptions clock;                   // --clock, --hitch (ClockScenario.h)
+    CameraOrderOptions cameraOrder;       // --camera-rounds, --destroy-camera, ... (CameraOrderScenario.h)
 
     // Start of the frames relative to the plug-ins' load, for runs that need the plug-in's fix in place
     // from the first frame however slowly the process started.

@@ -4,9 +4,12 @@
 #include "MouseScript.h"
 
 std::wstring PluginLogPath(const StandinOptions& options) {
+    if (!options.pluginDir.empty()) return options.pluginDir + L"\\orvane-raw-mouse-fix.log";
     std::wstring folder = options.gameDir.empty() ? ExeFolder() : options.gameDir;
-    if (!options.asiFiles.empty()) {
-        const std::wstring& asi = options.asiFiles.front();
+    std::vector<std::wstring> files = options.asiFiles;
+    if (files.empty()) files = FindGameAsiFiles(folder);
+    if (!files.empty()) {
+        const std::wstring& asi = files.front();
         const size_t cut = asi.find_last_of(L"\\/");
         folder = cut == std::wstring::npos ? L"." : asi.substr(0, cut);
     }

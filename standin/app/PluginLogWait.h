@@ -8,7 +8,7 @@
 constexpr int PluginLogWaitLimitMs = 120000;  // how long a wait for a log line lasts at most
 constexpr int PluginLogPollMs = 50;           // how often the log is read while waiting
 
-// The log of the plug-in the run loads first: next to it.
+// The log of the plug-in the run loads first (in a loader's folder order): next to it.
 std::wstring PluginLogPath(const StandinOptions& options);
 // True when the log at path exists and holds text, starting at byte from or later.
 bool PluginLogHolds(const std::wstring& path, const std::string& text, size_t from = 0);

@@ -16,3 +16,5 @@ void ExactCell(std::string& cell, double value);         // double-precision pit
 void MillisecondsCell(std::string& cell, double value);
 // A summary line ("summary,NAME,VALUE") with its CR LF.
 void AppendLine(std::string& out, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+// The whole text into a new file at path (replacing one that is there); false when that failed.
+bool WriteTextFile(const std::wstring& path, const std::string& text);

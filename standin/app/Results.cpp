@@ -90,17 +90,8 @@ bool WriteResults(const std::wstring& path, const StandinOptions& options, const
     AppendHeader(text, columns);
     for (size_t row = 0; row < records.size(); ++row) AppendFrame(text, columns, row);
 
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        Fail("cannot create the results file %s (%lu)", Utf8(path).c_str(), GetLastError());
-        return false;
-    }
-    DWORD written = 0;
-    bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-              written == text.size();
-    CloseHandle(file);
-    if (!ok) Fail("cannot write the results file %s", Utf8(path).c_str());
+    const bool ok = WriteTextFile(path, text);
+    if (!ok) Fail("cannot write the results file %s (%lu)", Utf8(path).c_str(), GetLastError());
     else Step("results: %u frames written to %s", static_cast<unsigned>(records.size()), Utf8(path).c_str());
     return ok;
 }

@@ -3,7 +3,9 @@
 // Every host function is reached through the table slot or call site the game uses, read anew each
 // time, so whatever sits there now takes part.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "CallChecks.h"
 #include "EngineInternal.h"
@@ -137,7 +139,8 @@ int32_t AddDelta(int32_t yaw, float delta) {
     return static_cast<int32_t>(std::lrint(static_cast<double>(delta) + static_cast<double>(yaw)));
 }
 
-void ChaseCameraUpdate(int index, const FrameInput& in) {
+// The yaw round: everything of the camera's update up to its curve step.
+void YawRound(int index, const FrameInput& in) {
     const uint32_t camera = ChaseCameraObject(index);
     const uint32_t settings = Field<uint32_t>(camera, CamSettings);
     const float dt = in.dt;
@@ -183,11 +186,52 @@ void ChaseCameraUpdate(int index, const FrameInput& in) {
         Field<int32_t>(camera, CamTweakPitch) += static_cast<int32_t>(std::lrint(result->pitchRate * dt));
     }
 
+}
+
+// The curve round: the curve step and the placement.
+void CurveRound(int index, const FrameInput& in) {
+    const uint32_t camera = ChaseCameraObject(index);
     float& position = Field<float>(camera, CamCurvePosition);
     BeginCurveStep(index, position);
-    position = Slot<CurvePositionFn>(camera, SlotGetNewCurvePosition)(camera, Field<float>(camera, CamStickY), position, dt);
+    position = Slot<CurvePositionFn>(camera, SlotGetNewCurvePosition)(camera, Field<float>(camera, CamStickY), position,
+                                                                      in.dt);
     EndCurveStep(position);
     ViewPitch[index] = PlaceCamera(camera, position);
+}
+
+void ChaseCameraUpdate(int index, const FrameInput& in) {
+    YawRound(index, in);
+    CurveRound(index, in);
+}
+
+char CallOrder[MaxRoundCameras * 2 * 4 + 8];  // FrameCallOrder's text; game thread
+
+void NoteCall(char kind, int index) {
+    char item[8];
+    const size_t used = std::strlen(CallOrder);
+    const int n = index < 0 ? std::snprintf(item, sizeof item, "%s%c", used ? " " : "", kind)
+                            : std::snprintf(item, sizeof item, "%s%c%d", used ? " " : "", kind, index);
+    if (n > 0 && used + static_cast<size_t>(n) < sizeof CallOrder) std::memcpy(CallOrder + used, item, static_cast<size_t>(n) + 1);
+}
+
+// Every camera's yaw round, the aimer of an aim frame, then every camera's curve round but the destroyed one's.
+void CameraRoundsFrame(const CameraRounds& rounds, const FrameInput& in) {
+    for (int i = 0; i < rounds.count; ++i) {
+        NoteCall('y', rounds.cameras[i]);
+        YawRound(CameraIndex(rounds.cameras[i]), in);
+    }
+    if (in.aiming) {
+        NoteCall('a', -1);
+        AimingFrame(in);
+    }
+    for (int i = 0; i < rounds.count; ++i) {
+        if (rounds.cameras[i] == rounds.destroyed) {
+            NoteCall('x', rounds.cameras[i]);
+            continue;
+        }
+        NoteCall('c', rounds.cameras[i]);
+        CurveRound(CameraIndex(rounds.cameras[i]), in);
+    }
 }
 
 }  // namespace
@@ -197,8 +241,13 @@ void EngineFrame(const FrameInput& in) {
     Engine.frame = &in;
     Probe = FrameProbe{};
     InputEvents(in);
-    if (in.aiming) AimingFrame(in);
-    if ((!in.aiming || in.chaseWhileAiming) && in.chaseCamera) ChaseCameraUpdate(CameraIndex(in.camera), in);
+    CallOrder[0] = '\0';
+    if (in.rounds) {
+        CameraRoundsFrame(*in.rounds, in);
+    } else {
+        if (in.aiming) AimingFrame(in);
+        if ((!in.aiming || in.chaseWhileAiming) && in.chaseCamera) ChaseCameraUpdate(CameraIndex(in.camera), in);
+    }
     if (in.otherScript) {
         RunScriptFunction(ScriptPath::CallFunction, Engine.objects.chaseCamera[0], Engine.otherUpdateFunction, in.dt, 0);
         RunScriptFunction(ScriptPath::ProcessEvent, Engine.objects.playerController, Engine.tickFunction, in.dt, 0);
@@ -221,6 +270,8 @@ void EngineFrame(const FrameInput& in) {
 }
 
 FrameProbe Probe{};
+
+const char* FrameCallOrder() { return CallOrder; }
 
 int StockRowsLeft() {
     static const uint32_t chase[] = {SlotUpdateInput, SlotGetTweakYaw, SlotGetNewCurvePosition, SlotDisguiseDutching,

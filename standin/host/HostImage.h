@@ -156,6 +156,17 @@ enum class AimTarget : int { Aimer = 0, NumberedClass = 1, CaseFunction = 2, Cas
 // the mouse name's index and another FName number: not the mouse).
 enum class MouseKeys : int { Own = 0, Swapped = 1, OtherNumber = 2 };
 
+// Several chase cameras in one frame, the way an engine that ticks its cameras in two passes calls
+// them: first every camera's update up to and with GetTweakYaw and its automatic moves (the yaw round),
+// then every camera's curve step and placement (the curve round). An aim frame's aimer runs between
+// the two rounds; a camera destroyed in this frame has its yaw round but no curve round.
+constexpr int MaxRoundCameras = 16;
+struct CameraRounds {
+    int cameras[MaxRoundCameras] = {};  // chase camera indices (0, 1, 2.. the extra cameras), in call order
+    int count = 0;
+    int destroyed = -1;                 // the camera index destroyed between its two rounds, or -1
+};
+
 struct FrameInput {
     int mouseX = 0;              // mouse counts of this frame (DirectInput sign: +X right, +Y towards the user)
     int mouseY = 0;
@@ -192,9 +203,13 @@ struct FrameInput {
     AimTarget aimTarget = AimTarget::Aimer;
     bool aimNullLocals = false;       // the frame's Locals pointer is null
     float aimDt = -1.0f;              // frame time the Locals hold; < 0: dt
+    const CameraRounds* rounds = nullptr;  // non-null: the cameras' two rounds instead of one camera's update
 };
 
 void EngineFrame(const FrameInput& in);
+// The order of the last frame's camera rounds as the engine called them: "y3" the yaw round of camera 3,
+// "a" the aimer, "c3" its curve round, "x3" camera 3 destroyed; space-separated. Empty without rounds.
+const char* FrameCallOrder();
 
 struct EngineState {
     uint64_t frames;            // EngineFrame calls

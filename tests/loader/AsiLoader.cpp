@@ -15,6 +15,8 @@
 #include <cwchar>
 #include <string>
 
+#include "CrashReport.h"
+
 namespace {
 
 constexpr int WaitStepMs = 100;
@@ -52,6 +54,7 @@ std::string Narrow(const wchar_t* text) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    EndOnCrash("asi_loader");
     if (argc < 2) return 2;
     int initCalls = 0;
     bool unload = false;

@@ -25,7 +25,7 @@ constexpr double LiveMs = 50.0;       // mouse events are taken while an aimer o
 // them: the frame ended less than 0.05 s after the one before the last. A later frame (a loaded machine
 // held the game thread) may leave them on the stock path.
 bool EventsSurelyTaken(const FrameTiming& time, size_t frame) {
-    return frame >= 2 && time.End(frame) - time.End(frame - 2) < LiveMs;
+    return frame >= 2 && time.SurelyWithin(frame - 1, frame, LiveMs);
 }
 
 // ---------------------------------------------------------------------------------------------

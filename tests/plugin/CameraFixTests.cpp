@@ -205,13 +205,12 @@ TEST_CASE("raw camera: count rounding, invert X, idle windows, switches and kept
         CHECK((static_cast<uint32_t>(r.At(i, "settings_flags")) & 0xC0u) == 0xC0u);
         if (r.At(i, "camera_updated") == 0) continue;
 
-        // A camera idle for longer than the re-base time drops what was pending. The pause before frame 82
-        // (400 ms, with no camera in frame 81) surely re-bases; elsewhere the frame times say, or leave it
-        // open and the added yaw shows which happened. The 120 ms pause before frame 102 keeps the count
-        // of frame 101 whenever the machine kept the gap below 0.25 s.
+        // A camera idle for longer than the re-base time drops what was pending. In game time the frame
+        // times say exactly: the pause before frame 82 (400 ms, no camera in frame 81) re-bases, the 120 ms
+        // pause before frame 102 (153 ms since the camera's last update) keeps the count of frame 101.
         Rebase rebase = lastCamera < 0 ? Rebase::No : RebaseBetween(time, static_cast<size_t>(lastCamera), i);
-        if (i == 82) rebase = Rebase::Yes;
-        if (i == 102 && rebase != Rebase::No) MESSAGE("frame 102 may have come too late to show a kept count");
+        if (i == 82) CHECK(rebase == Rebase::Yes);
+        if (i == 102) CHECK(rebase == Rebase::No);
         lastCamera = static_cast<long>(i);
         // Invert X: the counts turn the other way.
         yaw.Update(r, i, -pending, rebase);

@@ -80,7 +80,9 @@ TEST_CASE("camera keys under real key input, and the five-second diagnostics lin
     // them and frames run before, between and after them; their times then shift together. Each press
     // and each pause between two presses lasts a second: a monitor slowed down by a loaded machine
     // must see the key down and up again.
-    RunGame(run, {L"--mouse-const", L"3,0", L"--stick-const", L"0.25,0", L"--auto", L"combat",
+    // The diagnostics line is the monitor's, stepped by real time, and its log times are compared with
+    // it: this run keeps the plug-in on the real counter (--clock wall).
+    RunGame(run, {L"--clock", L"wall", L"--mouse-const", L"3,0", L"--stick-const", L"0.25,0", L"--auto", L"combat",
                   L"--game-start-after-load-ms", L"12000", L"--keys-after-log", L"diag: 5 s: ", L"--frame-sleep-ms",
                   L"10", L"--run-ms", L"38000",
                   L"--key-hold", L"0x77@12500:1500",                                      // held: one toggle (off)

@@ -2,8 +2,10 @@
 // scripted mouse input, and what a plug-in inside it sees of the start-up, the keys and the focus.
 #include <doctest/doctest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,16 @@ std::string ProbeEntries(const std::map<std::string, std::string>& probe, const 
         joined += (i > 1 ? "; " : "") + probe.at(prefix + std::to_string(i));
     }
     return joined;
+}
+
+// The probe's frame_clock: the performance counter as it read it once in every frame.
+std::vector<long long> ProbeFrameClock(const std::map<std::string, std::string>& probe) {
+    std::vector<long long> clock;
+    auto found = probe.find("frame_clock");
+    if (found == probe.end()) return clock;
+    std::istringstream readings(found->second);
+    for (long long value = 0; readings >> value;) clock.push_back(value);
+    return clock;
 }
 
 }  // namespace
@@ -171,4 +183,188 @@ TEST_CASE("stand-in: a plug-in sees the game's start-up, window, keys and focus 
     CHECK(ProbeEntries(probe, "focus_") == "ours; away; ours");
     CHECK(ProbeEntries(probe, "key_") == "0x78 away; 0x77 ours");
     CHECK(probe["detach"] == "process exit");
+}
+
+TEST_CASE("stand-in: the performance counter a plug-in reads moves by exactly each frame's time") {
+    struct ClockCase {
+        const char* what;
+        std::vector<std::wstring> args;
+        bool game;             // game time; else the system's counter
+        long long pauseFrame;  // the --pause frame, or -1
+        double pauseSeconds;
+    };
+    const ClockCase cases[] = {
+        {"60 fps, frames unpaced", {L"--frame-sleep-ms", L"0"}, true, -1, 0.0},
+        {"20 fps with jitter, a 0.3 s hitch and a 250 ms pause",
+         {L"--fps", L"20", L"--dt-jitter", L"7:0.5", L"--hitch", L"10:0.3", L"--pause", L"20:250"}, true, 20, 0.25},
+        {"--clock wall", {L"--clock", L"wall", L"--frame-sleep-ms", L"0"}, false, -1, 0.0},
+    };
+    for (const ClockCase& c : cases) {
+        CAPTURE(c.what);
+        TempFolder game(L"standin-clock");
+        REQUIRE(!game.Path().empty());
+        REQUIRE(CopyFileOver(ProbeAsi(), game.File(L"OrvaneStandinProbe.asi")));
+        ProcessResult run = RunStandin(Join({L"--asi", game.File(L"OrvaneStandinProbe.asi"), L"--frames", L"30",
+                                             L"--mouse-const", L"3,1", L"--results", game.File(L"results.csv")},
+                                            Join(c.args, QuietStartupOptions())));
+        REQUIRE_EXIT(run, 0);
+        Results results;
+        REQUIRE(ReadStandinResults(game.File(L"results.csv"), results));
+        CHECK(results.summary["clock"] == (c.game ? "game" : "wall"));
+        std::string probeText;
+        REQUIRE(ReadWholeFile(game.File(L"standin-probe.txt"), probeText));
+        INFO(probeText);
+        auto probe = ParseProbe(probeText);
+        CHECK(probe["clock_import"] == (c.game ? "redirected" : "system"));
+        const double frequency = std::atof(probe["clock_frequency"].c_str());
+        REQUIRE(frequency > 0.0);
+        const std::vector<long long> clock = ProbeFrameClock(probe);
+        REQUIRE(clock.size() == 30);
+        REQUIRE(results.frames.size() == 30);
+        if (!c.game) {
+            for (size_t i = 1; i < clock.size(); ++i) CHECK(clock[i] >= clock[i - 1]);
+            continue;
+        }
+        // Each frame's reading is the one before plus that frame's dt (and a pause's gap), within the
+        // counter's one-tick rounding; over the run the steps add up with no drift.
+        double sum = 0.0;
+        for (size_t i = 1; i < clock.size(); ++i) {
+            CAPTURE(i);
+            const double step = results.At(i, "dt") + (static_cast<long long>(i) == c.pauseFrame ? c.pauseSeconds : 0.0);
+            CHECK(std::llabs(clock[i] - clock[i - 1] - std::llround(step * frequency)) <= 1);
+            sum += step;
+        }
+        CHECK(std::llabs(clock.back() - clock.front() - std::llround(sum * frequency)) <= 1);
+        if (c.pauseFrame >= 0) {
+            CHECK(results.At(10, "dt") == doctest::Approx(0.3));
+            CHECK(results.At(11, "dt") != doctest::Approx(0.05));  // the jitter, around 1/20 s
+        }
+    }
+}
+
+TEST_CASE("stand-in: camera rounds call every GetTweakYaw before every curve step, the aimer between them") {
+    TempFolder game(L"standin-rounds");
+    REQUIRE(!game.Path().empty());
+    // Twelve cameras; frame 2 aims; camera 5 is destroyed in frame 3 between its two calls; camera 7
+    // stops updating from frame 4 on while the others go on.
+    ProcessResult run = RunStandin(Join({L"--frames", L"6", L"--mouse-const", L"4,2", L"--camera-rounds", L"12",
+                                         L"--aim-frames", L"2:2", L"--destroy-camera", L"5@3", L"--camera-stops", L"7@4",
+                                         L"--call-order-log", game.File(L"order.txt"), L"--results",
+                                         game.File(L"results.csv")},
+                                        QuietStartupOptions()));
+    REQUIRE_EXIT(run, 0);
+    auto round = [](char kind, std::vector<int> cameras) {
+        std::string text;
+        for (int camera : cameras) text += std::string(text.empty() ? "" : " ") + kind + std::to_string(camera);
+        return text;
+    };
+    std::vector<int> all;
+    for (int camera = 0; camera < 12; ++camera) all.push_back(camera);
+    std::vector<int> later;  // from frame 4: without the destroyed and the stopped camera
+    for (int camera : all) {
+        if (camera != 5 && camera != 7) later.push_back(camera);
+    }
+    const std::string full = round('y', all) + " " + round('c', all);
+    const std::vector<std::string> expected = {
+        "0: " + full,
+        "1: " + full,
+        "2: " + round('y', all) + " a " + round('c', all),
+        "3: " + round('y', all) + " " + round('c', {0, 1, 2, 3, 4}) + " x5 " + round('c', {6, 7, 8, 9, 10, 11}),
+        "4: " + round('y', later) + " " + round('c', later),
+        "5: " + round('y', later) + " " + round('c', later),
+    };
+    std::string text;
+    REQUIRE(ReadWholeFile(game.File(L"order.txt"), text));
+    CHECK(SplitLines(text) == expected);
+    // The stock functions counted the calls the log names: 68 GetTweakYaw, 67 curve steps, and the aimer
+    // once through each of its two call sites.
+    Results results;
+    REQUIRE(ReadStandinResults(game.File(L"results.csv"), results));
+    CHECK(results.summary["stock_get_tweak_yaw"] == "68");
+    CHECK(results.summary["stock_curve_position"] == "67");
+    CHECK(results.summary["aimer_updates"] == "2");
+}
+
+TEST_CASE("stand-in: plug-ins load as a loader loads them: game folder, scripts\\, plugins\\, each path once, in its own folder") {
+    TempFolder game(L"standin-folders");
+    REQUIRE(!game.Path().empty());
+    const std::wstring scripts = game.File(L"scripts"), sub = game.File(L"scripts\\sub"), plugins = game.File(L"plugins");
+    for (const std::wstring& folder : {scripts, sub, plugins}) REQUIRE(CreateDirectoryW(folder.c_str(), nullptr));
+    // Names sorted against the folder order, so that only the order of the folders can give the right order.
+    const std::wstring placed[] = {game.File(L"D.asi"), sub + L"\\C.asi", scripts + L"\\B.asi", plugins + L"\\A.asi"};
+    for (const std::wstring& asi : placed) REQUIRE(CopyFileOver(ProbeAsi(), asi));
+    ProcessResult run = RunStandin(Join({L"--game-dir", game.Path(), L"--frames", L"3", L"--verbose"}, QuietStartupOptions()));
+    REQUIRE_EXIT(run, 0);
+    INFO(run.output);
+    size_t at = 0;
+    for (const std::wstring& asi : placed) {
+        const std::string path = WideToUtf8Text(asi);
+        CAPTURE(path);
+        const size_t line = run.output.find("asi: loaded " + path + " at ");
+        REQUIRE(line != std::string::npos);
+        CHECK(line >= at);
+        at = line;
+        // While it loads and while its InitializeASI runs, the plug-in's folder is the current one.
+        const std::wstring folder = asi.substr(0, asi.find_last_of(L'\\'));
+        std::string probeText;
+        REQUIRE(ReadWholeFile(folder + L"\\standin-probe.txt", probeText));
+        auto probe = ParseProbe(probeText);
+        CHECK(_stricmp(probe["cwd_attach"].c_str(), WideToUtf8Text(folder).c_str()) == 0);
+        CHECK(_stricmp(probe["cwd_initialize"].c_str(), WideToUtf8Text(folder).c_str()) == 0);
+    }
+
+    // The same file named twice, once by another spelling of its path: loaded once.
+    ProcessResult twice = RunStandin(Join({L"--asi", game.File(L"D.asi"), L"--asi", game.File(L"scripts\\..\\d.ASI"),
+                                           L"--frames", L"1", L"--verbose"},
+                                          QuietStartupOptions()));
+    REQUIRE_EXIT(twice, 0);
+    INFO(twice.output);
+    size_t loads = 0;
+    for (size_t found = twice.output.find("asi: loaded "); found != std::string::npos;
+         found = twice.output.find("asi: loaded ", found + 1))
+        ++loads;
+    CHECK(loads == 1);
+    CHECK(twice.output.find("already loaded, skipped") != std::string::npos);
+    std::string probeText;
+    REQUIRE(ReadWholeFile(game.File(L"standin-probe.txt"), probeText));
+    CHECK(ParseProbe(probeText)["initialize_asi_calls"] == "1");
+}
+
+TEST_CASE("stand-in: --plugin-dir watches plug-ins that another loader loaded, and waits on their log") {
+    // The game folder holds its own copy of the stand-in; its d3d9.dll is another loader that loads the
+    // folder's plug-ins (the probe and the built plug-in) in its DllMain when the game loads it.
+    TempFolder game(L"standin-foreign");
+    REQUIRE(!game.Path().empty());
+    REQUIRE(CopyFileOver(StandinExe(), game.File(L"OrvaneStandin.exe")));
+    REQUIRE(CopyFileOver(BuildFile(L"standin\\app\\clr.dll"), game.File(L"clr.dll")));
+    REQUIRE(CopyFileOver(BuildFile(L"tests\\fixtures\\OrvaneForeignLoader.dll"), game.File(L"d3d9.dll")));
+    REQUIRE(CopyFileOver(ProbeAsi(), game.File(L"OrvaneStandinProbe.asi")));
+    REQUIRE(InstallBuiltPlugin(game, "[Fix]\r\nEnabled=1\r\n"));
+    ProcessResult run = RunProcess(game.File(L"OrvaneStandin.exe"),
+                                   {L"--plugin-dir", game.Path(), L"--frames-after-log", L"fix: installed", L"--frames",
+                                    L"20", L"--frame-sleep-ms", L"0", L"--mouse-const", L"3,0", L"--results",
+                                    game.File(L"results.csv"), L"--verbose"},
+                                   ChildRunTimeoutMs);
+    REQUIRE_EXIT(run, 0);
+    INFO(run.output);
+    CHECK(run.output.find("asi: loaded ") == std::string::npos);  // the stand-in itself loaded nothing
+    for (const wchar_t* asi : {L"OrvaneStandinProbe.asi", L"OrvaneRawMouseFix.asi"}) {
+        CHECK_MESSAGE(run.output.find(WideToUtf8Text(game.File(asi)) + " at ") != std::string::npos, WideToUtf8Text(asi));
+    }
+    CHECK(run.output.find("was loaded by another loader; watched from now on") != std::string::npos);
+    // The first frame waited for the plug-in's log in that folder.
+    CHECK(run.output.find("game: \"fix: installed\" in the plug-in's log") != std::string::npos);
+    // Its tone was recorded and its clock is the game's, as for a plug-in the stand-in loads itself.
+    Results results;
+    REQUIRE(ReadStandinResults(game.File(L"results.csv"), results));
+    CHECK(results.summary["tones"] == "440/10");
+    std::string probeText;
+    REQUIRE(ReadWholeFile(game.File(L"standin-probe.txt"), probeText));
+    INFO(probeText);
+    auto probe = ParseProbe(probeText);
+    CHECK(probe["clock_import"] == "redirected");
+    const double frequency = std::atof(probe["clock_frequency"].c_str());
+    const std::vector<long long> clock = ProbeFrameClock(probe);
+    REQUIRE(clock.size() == 20);
+    for (size_t i = 1; i < clock.size(); ++i) CHECK(std::llabs(clock[i] - clock[i - 1] - std::llround(frequency / 60.0)) <= 1);
 }

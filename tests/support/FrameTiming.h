@@ -1,6 +1,9 @@
 // What a run's frame time stamps (the results' time_ms column, filled with --frame-times 1) prove about
-// how far apart two events were. Each frame's events happen between the end of the frame before and its
-// own end, and a loaded machine may hold the game thread anywhere, so only "surely" answers are safe.
+// how far apart two events were. On the game clock (game_clock 1, the stand-in's default) the plug-ins'
+// clock stands still during a frame, so every event of frame N happened at exactly its time_ms and only
+// a tie within the counter's rounding stays open. On the real counter (--clock wall) each frame's events
+// happen between the end of the frame before and its own end, and a loaded machine may hold the game
+// thread anywhere, so only "surely" answers are safe.
 #pragma once
 #include <vector>
 
@@ -8,10 +11,21 @@
 
 struct FrameTiming {
     const std::vector<StandinRow>& frames;
+    // How far apart two exact times may seem for the counter's rounding (a tick is 0.0001 ms).
+    static constexpr double ExactToleranceMs = 0.001;
+    bool GameClock() const {
+        if (frames.empty()) return false;
+        auto column = frames.front().find("game_clock");
+        return column != frames.front().end() && column->second == 1.0;
+    }
     double End(size_t frame) const { return frames.at(frame).at("time_ms"); }
-    double Start(size_t frame) const { return frame == 0 ? 0.0 : End(frame - 1); }
+    double Start(size_t frame) const {
+        if (GameClock()) return End(frame);
+        return frame == 0 ? 0.0 : End(frame - 1);
+    }
+    double Slack() const { return GameClock() ? ExactToleranceMs : 0.0; }
     // Something in frame a happened surely less than limitMs before something in frame b.
-    bool SurelyWithin(size_t a, size_t b, double limitMs) const { return End(b) - Start(a) < limitMs; }
+    bool SurelyWithin(size_t a, size_t b, double limitMs) const { return End(b) - Start(a) < limitMs - Slack(); }
     // Something in frame a happened surely limitMs or more before something in frame b.
-    bool SurelyBeyond(size_t a, size_t b, double limitMs) const { return Start(b) - End(a) >= limitMs; }
+    bool SurelyBeyond(size_t a, size_t b, double limitMs) const { return Start(b) - End(a) >= limitMs + Slack(); }
 };

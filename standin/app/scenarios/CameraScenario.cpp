@@ -6,6 +6,7 @@
 
 #include "EngineBridge.h"
 #include "FrameProbe.h"
+#include "GameClock.h"
 #include "HostImage.h"
 #include "LatePreHooks.h"
 #include "OptionValues.h"
@@ -106,7 +107,8 @@ const std::vector<OptionRow> Rows = {
     {CameraFixSection, "--no-camera-frames", "A:B",
      "frames A..B run the input events but no chase-camera update (may repeat)",
      [](auto& o, auto& v) { return AddNoCameraRange(v, o.cameraFix); }},
-    {CameraFixSection, "--pause", "FRAME:MS", "the game thread sleeps MS before frame FRAME (may repeat)",
+    {CameraFixSection, "--pause", "FRAME:MS", "the game stands still MS before frame FRAME (may repeat): its clock\n"
+     "moves on MS (the engine's dt stays); with --clock wall the game thread sleeps",
      [](auto& o, auto& v) { return AddPause(v, o.cameraFix.pauses); }},
     {CameraFixSection, "--preset-flags", "C,S",
      "OR C into the chase flags and S into m_settings +0xA4 before the first\n"
@@ -174,7 +176,10 @@ void PlanFrame(const StandinOptions& options, FramePlan& plan) {
     // The late pre-hooks belong to this scenario; --prehook-late-frame (strictness) only says when.
     if (plan.frame == options.strict.latePreHooksFrame) ApplyLatePreHooksNow();
     for (const FramePause& pause : options.cameraFix.pauses) {
-        if (pause.frame == plan.frame) Sleep(static_cast<DWORD>(pause.ms));
+        if (pause.frame != plan.frame) continue;
+        // In game time the game stood still that long: its clock moves on, its engine keeps the dt.
+        if (WallClockInUse()) Sleep(static_cast<DWORD>(pause.ms));
+        else plan.clockGap += pause.ms / 1000.0;
     }
     NoCamera = NoCameraFrame(options.cameraFix, plan.frame);
 }

@@ -28,14 +28,6 @@ const std::vector<OptionRow> Rows = {
      [](auto& o, auto& v) { o.dump.description = v; return true; }},
 };
 
-bool WriteDescription(const std::wstring& path, const std::string& text) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
-    return CloseHandle(file) && ok;
-}
-
 // Nothing to do without --dump-scene. False with error set when the scene or its description fails.
 bool InstallDumpScene(const StandinOptions& options, std::string& error) {
     const DumpOptions& dump = options.dump;
@@ -48,7 +40,7 @@ bool InstallDumpScene(const StandinOptions& options, std::string& error) {
         return false;
     }
     Step("image: dump scene %s installed", dump.scene.c_str());
-    if (!dump.description.empty() && !WriteDescription(dump.description, description)) {
+    if (!dump.description.empty() && !WriteTextFile(dump.description, description)) {
         error = "--dump-description: the file cannot be written";
         return false;
     }

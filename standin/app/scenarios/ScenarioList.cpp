@@ -2,7 +2,9 @@
 // in every step (start-up events of the same time, image set-up, each frame) and of their results
 // columns, so a new scenario goes at the end.
 #include "AimScenario.h"
+#include "CameraOrderScenario.h"
 #include "CameraScenario.h"
+#include "ClockScenario.h"
 #include "CurveScenario.h"
 #include "DumpScenario.h"
 #include "KeysScenario.h"
@@ -15,6 +17,7 @@ const std::vector<const Scenario*>& Scenarios() {
     static const std::vector<const Scenario*> list = {
         &TimelineScenario, &KeysScenario, &DumpScenario, &CameraScenario,
         &CurveScenario,    &AimScenario,  &StrictScenario, &LifetimeScenario,
+        &ClockScenario,    &CameraOrderScenario,
     };
     return list;
 }
