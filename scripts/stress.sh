@@ -157,13 +157,21 @@ args=()
 # Held 800 ms: under emulation one monitor pass that formats a batch of the saturated ring takes a few
 # hundred ms (a few ms on a real PC); a pass must never take longer than that.
 for ((i = 0; i < markers; i++)); do args+=(--key-hold "0x76@$((10000 + i * soak_ms / markers)):800"); done
+# Sized in time, not frames: frames unpaced from the fix's installation until the run's end (the frame count
+# is only a bound, above what the emulation runs in that time), each with 16 mouse reports per axis, so 35
+# records a frame: far more than the monitor writes, so the ring stays full for the whole soak while the
+# markers are pressed. The run ends right after its last frame: the final flush at the process's end must
+# leave every pushed record written or counted as dropped.
+reports=16
+run_ms=$((10000 + soak_ms + 2000))
 # The diagnostics rhythm is judged by the log times: the plug-in keeps the real counter (--clock wall).
-play "$dir" --clock wall --mouse-const 5,-3 --mouse-reports 4 --frame-sleep-ms 0 --frames 150000 --run-ms "$((10000 + soak_ms + 2000))" "${args[@]}"
+play "$dir" --clock wall --frames-after-log "fix: installed" --mouse-const 16,-16 --mouse-reports "$reports" --frame-sleep-ms 0 \
+  --frames "$((run_ms * 10))" --run-ms "$run_ms" "${args[@]}"
 # Every press must be logged in the longer forms; the short form, a few seconds on a machine shared with
 # other work, only requires that no press is logged twice or made up.
-soak=$(/usr/bin/python3 - "$dir" "$markers" "$size" <<'PY'
+soak=$(/usr/bin/python3 - "$dir" "$markers" "$size" "$reports" <<'PY'
 import re, sys
-folder, markers, size = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+folder, markers, size, reports = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
 problems = []
 log = open(folder + "/orvane-raw-mouse-fix.log", encoding="utf-8", errors="replace").read().splitlines()
 # "HH:MM:SS.mmm +   123.4 ms [t  936] message": the milliseconds since the plug-in's start.
@@ -177,9 +185,14 @@ if (not diag and markers >= 20) or (gaps and max(gaps) > 7500):
     problems.append("diagnostics out of rhythm (largest gap %.0f ms)" % max(gaps or [0]))
 kept = dropped = 0
 last = -1.0
+gaps = []           # records between two drop lines, in file order
+run = 0             # records since the last drop line (or the header)
 for line in open(folder + "/orvane-trace.csv", encoding="ascii", errors="replace").read().splitlines():
     if line.startswith("#dropped "):
-        dropped += int(line.split()[1]); continue
+        dropped += int(line.split()[1])
+        gaps.append(run)
+        run = 0
+        continue
     if line.startswith("#"):
         continue
     cols = line.split(",")
@@ -190,8 +203,29 @@ for line in open(folder + "/orvane-trace.csv", encoding="ascii", errors="replace
         problems.append("records out of order"); break
     last = t
     kept += 1
-print("%d|kept %d, dropped %d, %d diagnostics lines, %d markers%s" % (
-    len(problems), kept, dropped, len(diag), marks, ("; " + "; ".join(problems)) if problems else ""))
+    run += 1
+# Every frame pushes one axis record per report and axis (each axis has at least as many counts as reports),
+# its yaw, input and curve-step records; each marker press adds one.
+out = open(folder + "/out.txt", encoding="utf-8", errors="replace").read()
+frames = re.search(r"exit: (\d+) frames", out)
+pushed = int(frames.group(1)) * (2 * reports + 3) + marks if frames else -1
+if kept + dropped != pushed:
+    problems.append("pushed %d != written %d + dropped %d" % (pushed, kept, dropped))
+# Saturated for the whole run, markers included: the ring fills within its first batches and then refuses
+# records at every monitor pass (a drop line ahead of every batch of at most 4096), up to the final flush at
+# the process's end, which finds it full and writes its 65536 records after one drop line.
+if not gaps:
+    problems.append("the ring never filled")
+else:
+    if gaps[0] > 65536 + 4096:
+        problems.append("first drop after %d records" % gaps[0])
+    unsaturated = [g for g in gaps[1:] if g > 4096]
+    if unsaturated:
+        problems.append("%d batches written from a ring that was not full" % len(unsaturated))
+    if run > 65536:
+        problems.append("%d records after the last drop line" % run)
+print("%d|pushed %d, written %d, dropped %d, %d diagnostics lines, %d markers%s" % (
+    len(problems), pushed, kept, dropped, len(diag), marks, ("; " + "; ".join(problems)) if problems else ""))
 PY
 )
 bad=${soak%%|*}

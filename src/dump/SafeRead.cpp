@@ -9,14 +9,12 @@
 
 namespace {
 
-constexpr std::uint32_t LowestReadableAddress = 0x10000;  // the first 64 KB are never mapped on Windows
 std::uint64_t Calls = 0;                                  // writer: SafeRead (monitor thread); reader: SafeReadCalls
 
 }  // namespace
 
 bool SafeRead(void* destination, std::uint32_t address, std::size_t length) {
     ++Calls;
-    if (address < LowestReadableAddress) return false;
     return GuardedCopy(destination, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address)), length);
 }
 

@@ -50,15 +50,17 @@ struct NameFound {
     int32_t index;
 };
 
-// A step of the search, kept in the context so that a fault can skip just the entry being read.
+// A step of the search, kept in the context so that a fault can skip just the entry being read. What the
+// scan changes is volatile: the guard abandons it at whatever instruction faults, so every change must be in
+// memory before the next read that may fault, never only in a register.
 struct NameScan {
     const uint32_t* data;
-    int32_t next;  // entry being read; moves on only when it is done
+    volatile int32_t next;  // entry being read; moves on only when it is done
     int32_t end;
-    volatile bool inSlots;  // reading the slot array itself, not the entry it points to; read after a fault
-    bool known[AimNameCount];
-    int foundCount;
-    NameFound found[AimNameCount];  // in the order found
+    volatile bool inSlots;  // reading the slot array itself, not the entry it points to
+    volatile bool known[AimNameCount];
+    volatile int foundCount;
+    volatile NameFound found[AimNameCount];  // in the order found; an entry counts once foundCount covers it
 };
 
 // Whether the entry's text is exactly wanted; a character from 0x80 on never matches a wanted name.
@@ -76,7 +78,7 @@ bool EntryIs(uint32_t entry, bool wide, const char* wanted) {
 void ScanNamesUnguarded(void* context) {
     NameScan& scan = *static_cast<NameScan*>(context);
     const volatile uint32_t* slots = scan.data;
-    for (; scan.next < scan.end; ++scan.next) {
+    for (; scan.next < scan.end; scan.next = scan.next + 1) {
         scan.inSlots = true;
         const uint32_t entry = slots[scan.next];
         scan.inSlots = false;
@@ -86,7 +88,9 @@ void ScanNamesUnguarded(void* context) {
         for (int n = 0; n < AimNameCount; ++n) {
             if (scan.known[n] || !EntryIs(entry, wide, WantedNames[n])) continue;
             scan.known[n] = true;
-            scan.found[scan.foundCount++] = NameFound{n, scan.next};
+            scan.found[scan.foundCount].name = n;
+            scan.found[scan.foundCount].index = scan.next;
+            scan.foundCount = scan.foundCount + 1;
         }
     }
 }
@@ -140,7 +144,7 @@ bool FindAimNames(char* out, size_t capacity) {
         if (RunGuarded(&ScanNamesUnguarded, &scan)) continue;
         ++faults;
         if (!scan.inSlots) {
-            ++scan.next;
+            scan.next = scan.next + 1;
             continue;
         }
         const uintptr_t slot = reinterpret_cast<uintptr_t>(data + scan.next);
@@ -150,9 +154,10 @@ bool FindAimNames(char* out, size_t capacity) {
     }
     size_t length = 0;
     for (int k = 0; k < scan.foundCount; ++k) {
-        const NameFound& hit = scan.found[k];
-        AimNameIndices[hit.name].store(hit.index, std::memory_order_relaxed);
-        AppendPiece(out, capacity, length, WantedNames[hit.name], hit.index);
+        const int name = scan.found[k].name;
+        const int32_t index = scan.found[k].index;
+        AimNameIndices[name].store(index, std::memory_order_relaxed);
+        AppendPiece(out, capacity, length, WantedNames[name], index);
     }
     if (scan.next > start) AimNameScanNext = scan.next;
     return scan.foundCount > 0;

@@ -139,6 +139,7 @@ void ApplyMouseToAimer(void* aimerObject, void* frame, uint32_t flags) {
     const double now = NowSeconds();
     LastAimTime = now;
     CameraInputSlot& slot = FindCameraSlot(aimer, now);
+    AimInterval = MarkSlotFrame(slot, now);
     const int64_t dX = TakenCountSumX - slot.SlotBaseX;
     const int64_t dY = TakenCountSumY - slot.SlotBaseY;
     slot.SlotBaseX = TakenCountSumX;

@@ -15,7 +15,9 @@ constexpr HostOffset InputFieldsEnd = PlayerInputField::RightStickRawY + 4;
 
 bool Recent(double now, double last) { return last >= 0.0 && now - last < RecentMouseSeconds; }
 
+// Only where the hand-over can complete: the curve-step hook puts the bit back, and the slot lasts until then.
 void ForceFollowBehindOff(uint8_t* camera, CameraInputSlot& slot) {
+    if (!CurveStepHooked.load(std::memory_order_acquire) || IsOneCallSlot(slot)) return;
     uint32_t& flags = HostField<uint32_t>(camera, ChaseCameraField::ChaseFlags);
     if (!slot.SlotBit24Pending) {
         slot.SlotBit24Saved = (flags & ChaseFlagBit::ForcedWithoutFollowBehind) != 0 ? 1 : 0;
@@ -80,6 +82,7 @@ float HOST_THISCALL GetTweakYawHook(void* cameraObject, float dt, float stickX, 
     const double now = NowSeconds();
     LastTweakYawTime = now;
     CameraInputSlot& slot = FindCameraSlot(camera, now);
+    TweakYawInterval = MarkSlotFrame(slot, now);
     if (RawCameraOn() && settings != nullptr && !settings->FollowBehind) ForceFollowBehindOff(camera, slot);
 
     const int64_t dX = TakenCountSumX - slot.SlotBaseX;

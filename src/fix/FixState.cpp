@@ -18,12 +18,17 @@ double LastTweakYawTime = -1.0;
 double LastAimTime = -1.0;
 double LastTakenXTime = -1.0;
 double LastTakenYTime = -1.0;
+double TweakYawInterval = 0.0;
+double AimInterval = 0.0;
 
 CameraInputSlot CameraSlots[CameraSlotCount] = {
     {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0},
     {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0},
     {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0},
 };
+
+CameraInputSlot OneCallSlot{nullptr, -1.0, 0, 0, 0.0, 0.0};
+std::atomic<bool> CurveStepHooked{false};
 
 FixCounterSet FixCounters;
 
@@ -56,8 +61,18 @@ double NowSeconds() {
     return static_cast<double>(count.QuadPart) / static_cast<double>(FixTimerFrequency);
 }
 
+namespace {
+
+// Taking this slot over would lose its camera's saved bit 24 while that camera is still being updated.
+// Written as "not idle" so that a NaN difference keeps the hand-over.
+bool HoldsHandOver(const CameraInputSlot& slot, double now) {
+    return slot.SlotBit24Pending && !(now - slot.SlotLastSeen > CameraSlotIdleSeconds);
+}
+
+}  // namespace
+
 CameraInputSlot& FindCameraSlot(const void* camera, double now) {
-    int candidate = 0;
+    int candidate = -1;
     for (int i = 0; i < CameraSlotCount; ++i) {
         CameraInputSlot& slot = CameraSlots[i];
         if (slot.SlotCamera == camera) {
@@ -69,11 +84,26 @@ CameraInputSlot& FindCameraSlot(const void* camera, double now) {
             slot.SlotLastSeen = now;
             return slot;
         }
-        if (slot.SlotLastSeen < CameraSlots[candidate].SlotLastSeen) candidate = i;
+        if (HoldsHandOver(slot, now)) continue;
+        if (candidate < 0 || slot.SlotLastSeen < CameraSlots[candidate].SlotLastSeen) candidate = i;
     }
-    CameraInputSlot& slot = CameraSlots[candidate];
+    CameraInputSlot& slot = candidate < 0 ? OneCallSlot : CameraSlots[candidate];
     slot = CameraInputSlot{camera, now, TakenCountSumX, TakenCountSumY, 0.0, 0.0};
     return slot;
+}
+
+bool IsOneCallSlot(const CameraInputSlot& slot) { return &slot == &OneCallSlot; }
+
+double MarkSlotFrame(CameraInputSlot& slot, double now) {
+    const double interval = slot.SlotFrameTime >= 0.0 ? now - slot.SlotFrameTime : 0.0;
+    slot.SlotFrameTime = now;
+    return interval;
+}
+
+double LiveWindowSeconds(double frameInterval) {
+    const double frames = LiveWindowFrames * frameInterval;
+    if (!(frames > LiveSeconds)) return LiveSeconds;  // a NaN keeps the plain window
+    return frames < CameraSlotIdleSeconds ? frames : CameraSlotIdleSeconds;
 }
 
 double AxisInvertFactor(int axis) {

@@ -1,6 +1,7 @@
 #include "fix/GuardedRead.h"
 
 #include <windows.h>
+#include <cstdint>
 
 // A structured-exception frame of our own, pushed onto the thread's chain for the time of one guarded
 // run: it catches only what is raised while it is the innermost frame, so faults elsewhere in the
@@ -21,7 +22,9 @@ constexpr DWORD DirectionFlag = 0x400;
 
 // Stack at the registration: [esp] next frame, [esp+4] handler, then ebx, edi, esi, ebp, return
 // address, work, context. A fault resumes at OrvaneGuardResume with esp on the registration and
-// eax 0, which unlinks the frame and restores the callee-saved registers the work may have changed.
+// eax 0, which unlinks the frame and restores the callee-saved registers the work may have changed. Every x87
+// register is marked empty there: the calling convention leaves none in use across a call, and a work abandoned
+// mid-computation would otherwise leave its values on the x87 stack for the game's code to overflow.
 // OrvaneGuardedCopy builds the same frame around a forward byte copy (destination, source, length in
 // place of work and context), so that the dump's many small reads pay for no call through a pointer;
 // after a fault the destination holds exactly the bytes before it.
@@ -55,6 +58,14 @@ _OrvaneGuardedCopy:
     rep movsb
     movl $1, %eax
 _OrvaneGuardResume:
+    ffree %st(0)
+    ffree %st(1)
+    ffree %st(2)
+    ffree %st(3)
+    ffree %st(4)
+    ffree %st(5)
+    ffree %st(6)
+    ffree %st(7)
     popl %fs:0
     addl $4, %esp
     popl %ebx
@@ -77,5 +88,6 @@ extern "C" EXCEPTION_DISPOSITION __cdecl OrvaneGuardHandler(EXCEPTION_RECORD* re
 bool RunGuarded(GuardedWork work, void* context) { return OrvaneGuardedRun(work, context) != 0; }
 
 bool GuardedCopy(void* destination, const void* source, std::size_t length) {
+    if (reinterpret_cast<std::uintptr_t>(source) < LowestReadableAddress) return false;  // a field of a null object
     return OrvaneGuardedCopy(destination, source, length) != 0;
 }

@@ -12,8 +12,11 @@
 using GuardedWork = void (*)(void* context);
 bool RunGuarded(GuardedWork work, void* context);
 
-// Copies length bytes under the guard. False when the copy faulted; the destination may then hold the
-// bytes copied before the fault.
+// The first 64 KB are never mapped on Windows: a source below this is refused at once, without a fault.
+constexpr std::size_t LowestReadableAddress = 0x10000;
+
+// Copies length bytes under the guard. False when the source lies below LowestReadableAddress or the copy
+// faulted; the destination may then hold the bytes copied before the fault.
 bool GuardedCopy(void* destination, const void* source, std::size_t length);
 
 // One field of an object that may be gone (null counts as gone); value is left alone when it cannot be read.

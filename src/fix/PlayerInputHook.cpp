@@ -8,7 +8,6 @@ namespace {
 constexpr uint32_t TraceKindAxis = 1;
 constexpr uint32_t TraceTakenFlag = 0x100;
 constexpr uint32_t InputBoolsTraced = 0x7;
-constexpr double LiveSeconds = 0.05;  // a chase camera or aimer that ran this recently is consuming counts
 constexpr double CountLimit = 2147483648.0;  // 2^31: a delta worth more counts than this is no mouse report
 
 enum class MouseAxis { None, X, Y };
@@ -27,12 +26,12 @@ MouseAxis Classify(const uint8_t* input, uint32_t offset) {
 }
 
 // Written as "less than" so that a NaN difference reads as not live.
-bool Live(double now, double last) { return now - last < LiveSeconds; }
+bool Live(double now, double last, double frameInterval) { return now - last < LiveWindowSeconds(frameInterval); }
 
 bool TakesMouse(double now) {
     const CameraSettings* settings = LoadSettings();
     if (settings == nullptr || !settings->DirectCamera || !RawCameraOn()) return false;
-    return Live(now, LastTweakYawTime) || Live(now, LastAimTime);
+    return Live(now, LastTweakYawTime, TweakYawInterval) || Live(now, LastAimTime, AimInterval);
 }
 
 void AddCounts(MouseAxis axis, int64_t counts, double now) {

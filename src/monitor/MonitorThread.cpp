@@ -47,6 +47,14 @@ bool StartFix(const MonitorOptions& options, const CameraSettings& settings) {
     return installed;
 }
 
+// Once: a trace whose file refused a write stays stopped, and the log says why.
+void ReportTraceStop(bool& reported) {
+    const uint32_t error = TraceWriteError.load(std::memory_order_relaxed);
+    if (error == 0 || reported) return;
+    reported = true;
+    LogLine("dev: trace stopped: write failed (error %lu)", static_cast<unsigned long>(error));
+}
+
 void ReportAimNames() {
     char found[AimNamesCapacity] = {};
     if (FindAimNames(found, sizeof found)) LogLine("fix: aim names found: %s", found);
@@ -78,6 +86,7 @@ void RunMonitor() {
 
     StartupWatch watch;
     BeginStartupWatch(watch, options);
+    bool traceStopReported = false;
     const DWORD start = GetTickCount();
 
     for (;;) {
@@ -91,6 +100,7 @@ void RunMonitor() {
         }
         PollHotkeys(options.Keys, GameProcessInForeground(), fixInstalled, settings);
         TraceFlush();
+        ReportTraceStop(traceStopReported);
         if (fixInstalled) ReportAimNames();
         if (options.Diagnostics && fixInstalled && GetTickCount() - lastDiagnostics >= DiagnosticsPeriodMs) {
             lastDiagnostics = GetTickCount();

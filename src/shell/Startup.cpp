@@ -2,6 +2,7 @@
 #include "shell/Log.h"
 #include "monitor/MonitorThread.h"
 #include "shell/SingleCopy.h"
+#include "trace/Trace.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -104,6 +105,7 @@ void OnProcessAttach(HMODULE module) {
 }
 
 void OnProcessDetach(bool processExit) {
+    TraceFinalFlush();  // never waits, so a lock left held by a stopped thread cannot hang the game's exit
     LogLine("detach: %s", processExit ? "process exit" : "FreeLibrary");
     if (!processExit) ReleaseProcessClaim(PluginModule);
     // The monitor, the only other writer, has ended (unload) or been stopped by the system (exit).

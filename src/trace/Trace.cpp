@@ -11,6 +11,9 @@ HANDLE TraceFile = INVALID_HANDLE_VALUE;
 LONGLONG TraceStartCounter = 0;
 LONGLONG TraceFrequency = 0;
 uint32_t TraceFlushWrites = 0;
+std::atomic<uint32_t> TraceCommittedCount{0};
+std::atomic<uint32_t> TraceDropsInFlight{0};
+std::atomic<uint32_t> TraceWriteError{0};
 TraceRecord* TraceBatch = nullptr;
 char* TraceText = nullptr;
 

@@ -25,6 +25,12 @@ extern LONGLONG TraceFrequency;                 // performance-counter ticks per
 extern TraceRecord* TraceBatch;                 // records moved out of the ring; set by TraceOpen; monitor only
 extern char* TraceText;                         // text of one batch, TraceTextBytes; set by TraceOpen; monitor only
 extern uint32_t TraceFlushWrites;               // WriteFile calls made by TraceFlush; monitor thread only
+// What the monitor took out of the ring but has not yet written: TraceReadCount as of its last completed write,
+// and the drop count it took with the batch in hand. Writer TraceFlush; read by the final flush at detach, when
+// the monitor may have been ended in the middle of a batch.
+extern std::atomic<uint32_t> TraceCommittedCount;
+extern std::atomic<uint32_t> TraceDropsInFlight;
+extern std::atomic<uint32_t> TraceWriteError;   // 0, or the error of the write that stopped the trace's file
 
 // Creates (truncates) the trace file at path, writes its header and starts recording. True when the
 // trace is active after the call; a second call after success changes nothing and returns true.
@@ -42,5 +48,11 @@ void TraceMarker(uint32_t code);
 
 // Writes queued records to the file, 4096 per write and one write per call (the rest waits for
 // the next call), with a drop line ahead of a batch when pushes were refused since the last one. Monitor
-// thread only; does nothing while the trace is off.
+// thread only; does nothing while the trace is off. A write that fails or comes up short stops the file:
+// TraceWriteError says why, and later calls write nothing.
 void TraceFlush();
+
+// The last flush, at detach: writes what is still queued and counts as dropped the batch the monitor took
+// but never wrote. Never waits: when the lock is held (by a thread the process's end has stopped), the queued
+// records are counted as dropped instead of read. Afterwards written + dropped equals pushed.
+void TraceFinalFlush();

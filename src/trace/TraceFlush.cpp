@@ -4,16 +4,24 @@
 
 namespace {
 
-// Moves up to one batch out of the ring and takes the drop count; the lock covers nothing else.
-uint32_t TakeBatch(TraceRecord* ring, uint32_t* dropped) {
+// Moves up to one batch out of the ring and takes the drop count; the caller holds TraceLock.
+uint32_t TakeBatchLocked(TraceRecord* ring, uint32_t* dropped) {
     uint32_t moved = 0;
-    EnterCriticalSection(&TraceLock);
     while (moved < TraceBatchRecords && TraceReadCount != TraceWriteCount) {
         TraceBatch[moved++] = ring[TraceReadCount & TraceSlotMask];
         ++TraceReadCount;
     }
     *dropped = TraceDropCount;
     TraceDropCount = 0;
+    TraceDropsInFlight.store(*dropped, std::memory_order_relaxed);
+    return moved;
+}
+
+// The same under the lock, which covers nothing else. readCount: TraceReadCount after the move.
+uint32_t TakeBatch(TraceRecord* ring, uint32_t* dropped, uint32_t* readCount) {
+    EnterCriticalSection(&TraceLock);
+    const uint32_t moved = TakeBatchLocked(ring, dropped);
+    *readCount = TraceReadCount;
     LeaveCriticalSection(&TraceLock);
     return moved;
 }
@@ -49,27 +57,66 @@ size_t FormatBatch(uint32_t moved, uint32_t dropped) {
     return used;
 }
 
+// Formats and writes one batch; a failed or short write stops the file for good (retrying could stall the
+// monitor on a broken disk). True when the whole text was written.
+bool WriteBatch(uint32_t moved, uint32_t dropped, uint32_t readCount) {
+    const size_t used = FormatBatch(moved, dropped);
+    DWORD written = 0;
+    const BOOL ok = WriteFile(TraceFile, TraceText, static_cast<DWORD>(used), &written, nullptr);
+    ++TraceFlushWrites;
+    if (!ok || written != used) {
+        const DWORD error = ok ? ERROR_HANDLE_DISK_FULL : GetLastError();
+        TraceWriteError.store(error != 0 ? error : ERROR_WRITE_FAULT, std::memory_order_relaxed);
+        return false;
+    }
+    TraceCommittedCount.store(readCount, std::memory_order_relaxed);
+    TraceDropsInFlight.store(0, std::memory_order_relaxed);
+    return true;
+}
+
+bool FileWritable(const TraceRecord* ring) {
+    return ring != nullptr && TraceFile != INVALID_HANDLE_VALUE && TraceWriteError.load(std::memory_order_relaxed) == 0;
+}
+
 }  // namespace
 
 void TraceFlush() {
     TraceRecord* ring = TraceRing.load(std::memory_order_acquire);
-    if (ring == nullptr || TraceFile == INVALID_HANDLE_VALUE) return;
+    if (!FileWritable(ring)) return;
 
     // A bounded pass: with the game pushing as fast as the monitor formats, "until the ring is empty" could
     // keep the monitor here for seconds, away from its keys, diagnostics and milestones. The rest waits for
     // the next pass; a ring that fills meanwhile refuses pushes and counts them.
     for (uint32_t batch = 0; batch < TraceBatchesPerFlush; ++batch) {
-        uint32_t dropped = 0;
-        const uint32_t moved = TakeBatch(ring, &dropped);
+        uint32_t dropped = 0, readCount = 0;
+        const uint32_t moved = TakeBatch(ring, &dropped, &readCount);
         if (moved == 0 && dropped == 0) return;
-
-        const size_t used = FormatBatch(moved, dropped);
-        DWORD written = 0;
-        // A failed write loses this batch; retrying could stall the monitor on a broken disk.
-        WriteFile(TraceFile, TraceText, static_cast<DWORD>(used), &written, nullptr);
-        ++TraceFlushWrites;
-
+        if (!WriteBatch(moved, dropped, readCount)) return;
         // A full batch may have left more behind.
         if (moved < TraceBatchRecords) return;
     }
+}
+
+void TraceFinalFlush() {
+    TraceRecord* ring = TraceRing.load(std::memory_order_acquire);
+    if (!FileWritable(ring)) return;
+    // Whatever the monitor took and did not write is lost with it: counted, never read again.
+    const uint32_t inFlight = TraceDropsInFlight.load(std::memory_order_relaxed);
+    const uint32_t committed = TraceCommittedCount.load(std::memory_order_relaxed);
+    if (!TryEnterCriticalSection(&TraceLock)) {
+        // Held by a thread the process's end stopped (every other thread is gone by now): the counters are
+        // whole, a slot may not be. Everything pushed since the last completed write is counted as dropped.
+        const uint32_t lost = (TraceWriteCount - committed) + TraceDropCount + inFlight;
+        if (lost != 0) WriteBatch(0, lost, TraceReadCount);
+        return;
+    }
+    TraceDropCount += (TraceReadCount - committed) + inFlight;
+    // At detach nobody else pushes or flushes: writing under the lock keeps anyone from ever waiting on it.
+    for (;;) {
+        uint32_t dropped = 0;
+        const uint32_t moved = TakeBatchLocked(ring, &dropped);
+        if (moved == 0 && dropped == 0) break;
+        if (!WriteBatch(moved, dropped, TraceReadCount) || moved < TraceBatchRecords) break;
+    }
+    LeaveCriticalSection(&TraceLock);
 }

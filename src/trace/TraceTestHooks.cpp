@@ -15,4 +15,7 @@ void TraceResetForTests() {
     TraceStartCounter = 0;
     TraceFrequency = 0;
     TraceFlushWrites = 0;
+    TraceCommittedCount.store(0);
+    TraceDropsInFlight.store(0);
+    TraceWriteError.store(0);
 }

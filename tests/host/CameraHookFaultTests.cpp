@@ -288,3 +288,233 @@ TEST_CASE("FollowBehind off: after a camera's curve step its bit 24 is what the 
     }
     CHECK(standin::ConventionFaultCount() == 0);
 }
+
+TEST_CASE("FollowBehind off: no bit 24 is forced when the curve step cannot hand it back") {
+    RequireStandinImage();
+    StockRowsAfterwards restore;
+    const CameraSettings* saved = CurrentSettings.load();
+    constexpr uint32_t Bit24 = 0x1000000;
+    const uint32_t kept = ChaseFlagsOf(0);
+    ChaseFlagsOf(0) &= ~Bit24;
+    // Another plug-in holds the curve-step slot: GetTweakYaw is hooked, the curve step is not ours.
+    REQUIRE(standin::PreHookSlot(ChaseTable, 0x158));
+    char status[256];
+    CHECK_FALSE(InstallFix(status, sizeof status));
+    CHECK(std::string(status).find("getNewCurvePosition NOT hooked") != std::string::npos);
+    CameraSettings settings;
+    settings.FollowBehind = false;
+    PublishSettings(settings);
+    SetRawCameraEnabled(true);
+    const uint32_t tweaksBefore = standin::ReadStockCalls().getTweakYaw;
+    int seenByCurveStep = 0, setAfterFrame = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        standin::EngineFrame(QuietFrame());
+        if ((standin::LastCurveStep().chaseFlagsSeen & Bit24) != 0) ++seenByCurveStep;
+        if ((ChaseFlagsOf(0) & Bit24) != 0) ++setAfterFrame;
+    }
+    CHECK(standin::ReadStockCalls().getTweakYaw - tweaksBefore == 40);  // the yaw hook did run every frame
+    CHECK(seenByCurveStep == 0);
+    CHECK(setAfterFrame == 0);
+    CHECK(standin::ConventionFaultCount() == 0);
+    ChaseFlagsOf(0) = kept;
+    CurrentSettings.store(saved);
+}
+
+namespace {
+
+// Chase cameras beyond the image's two: copies of camera 0 (table, settings, curve), bit 24 as given.
+constexpr uint32_t ChaseCameraBytes = 0x200;
+constexpr int MostCameras = 12;
+alignas(16) uint8_t CameraCopies[MostCameras][ChaseCameraBytes];
+
+void* CameraCopy(int index, bool bit24) {
+    std::memcpy(CameraCopies[index], ChaseCamera(0), ChaseCameraBytes);
+    uint32_t& flags = ChaseFlags(CameraCopies[index]);
+    flags = (flags & ~0x1000000u) | (bit24 ? 0x1000000u : 0u);
+    return CameraCopies[index];
+}
+
+}  // namespace
+
+TEST_CASE("FollowBehind off: N cameras and an aimer between every GetTweakYaw and every curve step lose no hand-over") {
+    InstalledFix fix;
+    constexpr uint32_t Bit24 = 0x1000000;
+    void* aimer = reinterpret_cast<void*>(static_cast<uintptr_t>(standin::GetHostObjects().aimer[0]));
+    for (int cameras : {2, 8, 9, 12}) {
+        CAPTURE(cameras);
+        CameraSettings off;
+        off.FollowBehind = false;
+        PublishSettings(off);
+        void* camera[MostCameras];
+        bool engineBit[MostCameras];
+        for (int i = 0; i < cameras; ++i) {
+            engineBit[i] = i % 3 == 0;  // the engine's own bit 24, set on some cameras
+            camera[i] = CameraCopy(i, engineBit[i]);
+        }
+        for (int frame = 0; frame < 6; ++frame) {
+            CAPTURE(frame);
+            const bool followBehind = frame == 5;  // the last frame reads FollowBehind=1 again
+            if (followBehind) PublishSettings(CameraSettings{});
+            int forced = 0;
+            for (int i = 0; i < cameras; ++i) {
+                GetTweakYawHook(camera[i], 1.0f / 60.0f, 0.0f, 0.0f);
+                if (!engineBit[i] && (ChaseFlags(camera[i]) & Bit24) != 0) ++forced;
+            }
+            FindCameraSlot(aimer, NowSeconds());  // the aimer's update takes a slot as the aiming hook does
+            for (int i = 0; i < cameras; ++i) {
+                CurvePositionHook(camera[i], 0.0f, 0.5f, 1.0f / 60.0f);
+                CAPTURE(i);
+                CHECK((ChaseFlags(camera[i]) & Bit24) == (engineBit[i] ? Bit24 : 0u));
+            }
+            // Every camera that holds a slot through the frame is suppressed; only cameras beyond the table's
+            // eight go without for that frame.
+            int unset = 0;
+            for (int i = 0; i < cameras; ++i) unset += engineBit[i] ? 0 : 1;
+            const int expected = followBehind ? 0 : (cameras <= CameraSlotCount ? unset : unset - (cameras - CameraSlotCount));
+            CHECK(forced >= expected);
+        }
+    }
+}
+
+TEST_CASE("camera slots: a pending hand-over is kept while its camera is updated, given up once it is idle") {
+    RequireStandinImage();
+    CameraInputSlot saved[CameraSlotCount];
+    std::memcpy(saved, CameraSlots, sizeof saved);
+    uint8_t cameras[CameraSlotCount + 1] = {};
+    const double start = 1000.0;
+    for (int i = 0; i < CameraSlotCount; ++i) {
+        CameraInputSlot& slot = FindCameraSlot(&cameras[i], start);
+        slot.SlotBit24Pending = true;
+    }
+    struct Case {
+        const char* name;
+        double later;
+        bool table;  // a table slot, else the one-call slot
+    };
+    const Case cases[] = {
+        {"0.1 s later: every slot still holds a hand-over", 0.1, false},
+        {"0.25 s later: still within the idle limit", 0.25, false},
+        {"0.3 s later: the idle cameras' slots may go", 0.3, true},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(c.name);
+        TakenCountSumX += 5;
+        CameraInputSlot& slot = FindCameraSlot(&cameras[CameraSlotCount], start + c.later);
+        CHECK(IsOneCallSlot(slot) == !c.table);
+        CHECK(slot.SlotCamera == &cameras[CameraSlotCount]);
+        CHECK(slot.SlotBaseX == TakenCountSumX);  // starts from the current sums either way
+        CHECK_FALSE(slot.SlotBit24Pending);
+    }
+    std::memcpy(CameraSlots, saved, sizeof saved);
+}
+
+namespace {
+
+// This program's QueryPerformanceCounter, replaced by a game clock: it stands still within a frame and
+// moves by the frame's dt between frames, as the hooks' clock does in a game running at that rate.
+LONGLONG GameTicks = 0;
+
+BOOL WINAPI GameCounter(LARGE_INTEGER* value) {
+    value->QuadPart = GameTicks;
+    return TRUE;
+}
+
+struct GameClock {
+    CounterFn real = nullptr;
+    GameClock() {
+        GameTicks = 1000 * FixTimerFrequency;
+        real = reinterpret_cast<CounterFn>(RedirectImport(GetModuleHandleW(nullptr), "kernel32.dll",
+                                                          "QueryPerformanceCounter", reinterpret_cast<void*>(&GameCounter)));
+        const bool redirected = real != nullptr;
+        REQUIRE(redirected);
+    }
+    ~GameClock() {
+        RedirectImport(GetModuleHandleW(nullptr), "kernel32.dll", "QueryPerformanceCounter", reinterpret_cast<void*>(real));
+    }
+    // One frame of dt seconds: the clock moves on, then the engine reads the mouse and updates the camera.
+    void Frame(double dt, standin::FrameInput in) {
+        GameTicks += static_cast<LONGLONG>(dt * static_cast<double>(FixTimerFrequency) + 0.5);
+        in.dt = static_cast<float>(dt);
+        standin::EngineFrame(in);
+    }
+};
+
+}  // namespace
+
+TEST_CASE("axis hook: at any frame rate every frame's mouse counts reach a chase camera that updates every frame") {
+    InstalledFix fix;
+    GameClock clock;
+    standin::FrameInput moving = QuietFrame();
+    moving.mouseX = 6;
+    moving.mouseY = -4;
+    struct Case {
+        const char* name;
+        double dt;          // the steady frame interval
+        double longFrame;   // one frame of this length in the middle (0: none)
+        bool longTaken;     // that frame's counts are taken (else they stay with the game, never lost)
+    };
+    const Case cases[] = {
+        {"60 fps", 1.0 / 60.0, 0.0, true},
+        {"30 fps", 1.0 / 30.0, 0.0, true},
+        {"20 fps", 1.0 / 20.0, 0.0, true},
+        {"15 fps", 1.0 / 15.0, 0.0, true},
+        {"10 fps", 1.0 / 10.0, 0.0, true},
+        {"60 fps, one frame of 45 ms", 1.0 / 60.0, 0.045, true},
+        {"60 fps, one frame of 0.3 s", 1.0 / 60.0, 0.3, false},
+        {"10 fps, one frame of 0.3 s", 1.0 / 10.0, 0.3, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        for (int frame = 0; frame < 3; ++frame) clock.Frame(c.dt, QuietFrame());  // the camera runs at this rate
+        for (int frame = 0; frame < 12; ++frame) {
+            CAPTURE(frame);
+            const bool isLong = c.longFrame > 0.0 && frame == 6;
+            const int64_t sumX = TakenCountSumX, sumY = TakenCountSumY;
+            const int64_t native = FixCounters.MouseEventsLeftNative.load();
+            const double degreesBefore = FixCounters.YawDegrees.load();
+            clock.Frame(isLong ? c.longFrame : c.dt, moving);
+            const bool taken = !isLong || c.longTaken;
+            CHECK(TakenCountSumX - sumX == (taken ? 6 : 0));
+            CHECK(TakenCountSumY - sumY == (taken ? -4 : 0));
+            CHECK(FixCounters.MouseEventsLeftNative.load() - native == (taken ? 0 : 2));
+            // The yaw hook applied the six counts in the same frame (give or take the carried fraction).
+            const double units = 6 * RotationUnitsPerCount(*CurrentSettings.load(), AxisX);
+            const double applied = (FixCounters.YawDegrees.load() - degreesBefore) * RotationUnitsPerDegree;
+            if (taken) CHECK(std::fabs(applied - units) <= 1.0);
+        }
+    }
+    CHECK(standin::ConventionFaultCount() == 0);
+}
+
+TEST_CASE("axis hook: a chase camera that stopped updating stops taking counts 50 ms or a frame later") {
+    InstalledFix fix;
+    GameClock clock;
+    standin::FrameInput moving = QuietFrame();
+    moving.mouseX = 6;
+    moving.chaseCamera = false;  // the camera is gone; the mouse goes on
+    struct Case {
+        const char* name;
+        double dt;
+        int framesTaken;  // frames after the camera's last one whose counts are still taken
+    };
+    const Case cases[] = {
+        {"50 fps: 50 ms", 1.0 / 50.0, 2},
+        {"30 fps: 50 ms", 1.0 / 30.0, 1},
+        {"15 fps: a frame", 1.0 / 15.0, 1},
+        {"10 fps: a frame", 1.0 / 10.0, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.name;
+        CAPTURE(name);
+        for (int frame = 0; frame < 3; ++frame) clock.Frame(c.dt, QuietFrame());
+        int taken = 0;
+        for (int frame = 0; frame < 8; ++frame) {
+            const int64_t sumX = TakenCountSumX;
+            clock.Frame(c.dt, moving);
+            if (TakenCountSumX != sumX) ++taken;
+        }
+        CHECK(taken == c.framesTaken);
+        clock.Frame(0.5, QuietFrame());  // a pause: the next case starts afresh
+    }
+}

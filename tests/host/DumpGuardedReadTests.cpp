@@ -137,3 +137,68 @@ TEST_CASE("guarded read: any exception raised inside the guarded work ends it wi
     uint8_t after[4];
     CHECK(SafeRead(after, AddressOf(edge.base), sizeof after));  // the guard works as before afterwards
 }
+
+namespace {
+
+volatile LONG FaultsSeen = 0;
+LONG CALLBACK CountFaults(EXCEPTION_POINTERS*) {
+    InterlockedIncrement(&FaultsSeen);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+uint32_t ChainHead() {
+    uint32_t head;
+    asm volatile("movl %%fs:0, %0" : "=r"(head));
+    return head;
+}
+
+// Work that leaves three values on the x87 stack, then faults reading the address in its context.
+extern "C" void __cdecl X87WorkThatFaults(void* address);
+asm(R"(
+    .text
+    .globl _X87WorkThatFaults
+_X87WorkThatFaults:
+    fld1
+    fldpi
+    fldz
+    movl 4(%esp), %eax
+    movl (%eax), %eax
+    fstp %st(0)
+    fstp %st(0)
+    fstp %st(0)
+    ret
+)");
+
+uint16_t X87TagWord() {
+    uint8_t environment[28];
+    asm volatile("fnstenv %0" : "=m"(environment));
+    uint16_t tags;
+    std::memcpy(&tags, environment + 8, sizeof tags);
+    asm volatile("fldcw %0" : : "m"(environment[0]));  // fnstenv masks exceptions; put the control word back
+    return tags;
+}
+
+}  // namespace
+
+TEST_CASE("guarded read: after a fault no frame stays on the chain and the x87 stack is empty; low addresses never fault") {
+    PageEdge edge;
+    void* hole = reinterpret_cast<void*>(static_cast<uintptr_t>(edge.Hole()));
+    const uint32_t head = ChainHead();
+    REQUIRE(X87TagWord() == 0xFFFF);
+    CHECK_FALSE(RunGuarded(&X87WorkThatFaults, hole));
+    CHECK(ChainHead() == head);         // the guard's frame is gone: a later fault reaches the frames before it
+    CHECK(X87TagWord() == 0xFFFF);      // the work's three values did not stay behind
+    uint8_t out[4];
+    CHECK_FALSE(GuardedCopy(out, hole, sizeof out));
+    CHECK(ChainHead() == head);
+
+    // A field of a null object: refused before any read, so no exception is raised at all.
+    PVOID counter = AddVectoredExceptionHandler(1, CountFaults);
+    FaultsSeen = 0;
+    CHECK_FALSE(GuardedCopy(out, reinterpret_cast<const void*>(0x24), sizeof out));
+    CHECK_FALSE(GuardedCopy(out, reinterpret_cast<const void*>(0xFFFC), sizeof out));
+    CHECK(FaultsSeen == 0);
+    CHECK_FALSE(GuardedCopy(out, hole, sizeof out));
+    CHECK(FaultsSeen >= 1);  // the counter does see real faults
+    RemoveVectoredExceptionHandler(counter);
+}

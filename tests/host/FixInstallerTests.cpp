@@ -303,3 +303,35 @@ TEST_CASE("automatic-move hooks: switches act only with a snapshot and the raw c
     CurrentSettings.store(saved);
     SetRawCameraEnabled(true);
 }
+
+namespace {
+
+using PinFn = BOOL(WINAPI*)(DWORD, LPCWSTR, HMODULE*);
+BOOL WINAPI RefusingPin(DWORD, LPCWSTR, HMODULE* module) {
+    *module = nullptr;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+}  // namespace
+
+TEST_CASE("installer: a module that cannot be pinned patches nothing and says why") {
+    RequireStandinImage();
+    StockRowsAfterwards restore;
+    uint32_t before[11];
+    for (const Row& row : Rows) before[row.number - 1] = Current(row);
+    char status[256];
+    bool result = true;
+    {
+        const PinFn real = reinterpret_cast<PinFn>(RedirectImport(GetModuleHandleW(nullptr), "kernel32.dll",
+                                                                  "GetModuleHandleExW", reinterpret_cast<void*>(&RefusingPin)));
+        const bool redirected = real != nullptr;
+        REQUIRE(redirected);
+        result = InstallFix(status, sizeof status);
+        RedirectImport(GetModuleHandleW(nullptr), "kernel32.dll", "GetModuleHandleExW", reinterpret_cast<void*>(real));
+    }
+    CHECK_FALSE(result);
+    CHECK(std::string(status) == "the plug-in could not pin its module (error 5): nothing patched");
+    for (const Row& row : Rows) CHECK(Current(row) == before[row.number - 1]);
+    CHECK_FALSE(CurveStepHooked.load());
+}

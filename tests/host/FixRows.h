@@ -5,6 +5,7 @@
 
 #include "HostImage.h"
 #include "StandinImageShared.h"
+#include "fix/FixState.h"
 
 inline constexpr uint32_t ChaseTable = 0x1E53EC0;
 inline constexpr uint32_t InputTable = 0x1E50618;
@@ -43,5 +44,6 @@ struct StockRowsAfterwards {
     ~StockRowsAfterwards() {
         standin::RemoveForeignHooks();
         for (const Row& row : Rows) PutBack(row);
+        CurveStepHooked.store(false);  // the curve-step slot holds the stock function again
     }
 };

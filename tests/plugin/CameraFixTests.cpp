@@ -506,3 +506,57 @@ TEST_CASE("raw camera: the aimer and the chase camera in the same frame each get
     const TakenFrames seen = CheckRawYaw(r, first, RotationUnitsPerBaseCount);
     CHECK(seen.liveFrames > 0);
 }
+
+TEST_CASE("FollowBehind off: every GetTweakYaw of N cameras before every curve step, an aimer between, leaves no bit 24 stuck") {
+    for (int cameras : {2, 8, 9, 12}) {
+        CAPTURE(cameras);
+        GameRun run;
+        StartGameFolder(run, "[Fix]\r\nHotkeys=0\r\n[AutoCamera]\r\nFollowBehind=0\r\n");
+        RunGame(run, {L"--frames-after-log", L"fix: aim names found", L"--camera-rounds", std::to_wstring(cameras),
+                      L"--aim-frames", L"1:29", L"--mouse-const", L"3,-2", L"--frames", L"30"});
+        const Results& r = run.results;
+        REQUIRE(r.frames.size() == 30);
+        REQUIRE(r.summary.count("aimer_updates") == 1);
+        CHECK(std::stoi(r.summary.at("aimer_updates")) >= 29);
+        for (size_t i = 0; i < r.frames.size(); ++i) {
+            CAPTURE(i);
+            // Camera 0 after the frame, and the last camera as the engine's own curve step found it: the bit
+            // the engine had (clear), never the one GetTweakYaw forced.
+            const uint32_t bit24 = static_cast<uint32_t>(ChaseFlagFollowOff);
+            CHECK((Flags(r, i) & bit24) == 0);
+            CHECK((static_cast<uint32_t>(r.At(i, "chase_flags_seen")) & bit24) == 0);
+        }
+    }
+}
+
+TEST_CASE("raw camera at 60, 30, 20, 15 and 10 fps and through a single long frame: every frame's counts are taken") {
+    struct Case {
+        const char* fps;
+        const wchar_t* hitch;  // frame 20 lasts this long (nullptr: no hitch)
+        bool hitchTaken;       // that frame's counts are taken, else they stay with the game
+    };
+    const Case cases[] = {
+        {"60", nullptr, true}, {"30", nullptr, true}, {"20", nullptr, true}, {"15", nullptr, true},
+        {"10", nullptr, true}, {"60", L"20:0.045", true}, {"60", L"20:0.3", false}, {"10", L"20:0.3", false},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.fps));
+        CAPTURE(c.hitch != nullptr);
+        GameRun run;
+        StartGameFolder(run, "[Fix]\r\nHotkeys=0\r\n");
+        std::vector<std::wstring> args = {L"--frames-after-log", L"fix: installed", L"--fps",
+                                          std::wstring(c.fps, c.fps + std::char_traits<char>::length(c.fps)),
+                                          L"--mouse-const", L"6,0", L"--frames", L"40"};
+        if (c.hitch != nullptr) args.insert(args.end(), {L"--hitch", c.hitch});
+        RunGame(run, args);
+        const Results& r = run.results;
+        REQUIRE(r.frames.size() == 40);
+        // From frame 2 on the camera has run at this rate; the mouse is on the stock path only when its axis
+        // kept the delta (aTurn after the frame's events).
+        for (size_t i = 2; i < r.frames.size(); ++i) {
+            CAPTURE(i);
+            const bool taken = r.At(i, "aturn_events") == 0.0;
+            CHECK(taken == (i != 20 || c.hitch == nullptr || c.hitchTaken));
+        }
+    }
+}

@@ -7,6 +7,8 @@
 #include "TextLines.h"
 #include "TraceCsv.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -163,4 +165,28 @@ TEST_CASE("marker key: one marker per press, none while another program has the 
         REQUIRE(record.time.size() >= 4);
         CHECK(record.time[record.time.size() - 4] == '.');  // milliseconds with three decimals
     }
+}
+
+TEST_CASE("trace: a game that exits right after its last frame leaves every pushed record written or counted") {
+    GameRun run;
+    // Frames unpaced from the moment the fix is in, mouse on both axes: five records a frame (two axis events,
+    // GetTweakYaw, the input at camera update, the curve step), far more than the monitor writes while they run.
+    constexpr int Frames = 20000;
+    constexpr int RecordsPerFrame = 5;
+    RunGame(run, "[Fix]\r\nEnabled=1\r\n[Dev]\r\nTrace=1\r\n",
+            {L"--frames-after-log", L"fix: installed", L"--mouse-const", L"5,-3", L"--frame-sleep-ms", L"0", L"--frames",
+             std::to_wstring(Frames)});
+    INFO(Joined(run.log));
+    TraceCsv trace;
+    REQUIRE(ReadTrace(run.File(L"orvane-trace.csv"), trace));
+    uint64_t dropped = 0;
+    for (const std::string& line : trace.lines) {
+        unsigned long count = 0;
+        if (std::sscanf(line.c_str(), "#dropped %lu records", &count) == 1) dropped += count;
+    }
+    CAPTURE(trace.records.size());
+    CAPTURE(dropped);
+    CHECK(trace.records.size() + dropped == static_cast<uint64_t>(Frames) * RecordsPerFrame);
+    CHECK(TraceRecordsOfKind(trace, 2).size() > 0);
+    CHECK(FindLine(run.log, "detach: process exit") > 0);
 }

@@ -401,3 +401,98 @@ TEST_CASE("Trace: pushes from two threads during flushes keep each record once a
     CHECK(keptGame + keptMarkers + dropped == GameThreadPushes + markers);
     CHECK(keptGame + keptMarkers == TraceWriteCount);
 }
+
+namespace {
+
+// Written and dropped records in the file: record lines plus the counts of the drop lines.
+uint64_t WrittenPlusDropped(const std::wstring& path) {
+    uint64_t total = 0;
+    for (const std::string& line : BodyWithoutTime(path)) {
+        unsigned long count = 0;
+        if (std::sscanf(line.c_str(), "#dropped %lu records", &count) == 1) total += count;
+        else if (line[0] != '#') ++total;
+    }
+    return total;
+}
+
+// A thread that enters the trace lock and ends without leaving it, as one the process's end stopped in a push.
+DWORD WINAPI EnterLockAndEnd(LPVOID) {
+    EnterCriticalSection(&TraceLock);
+    return 0;
+}
+
+}  // namespace
+
+TEST_CASE("Trace: the final flush writes or counts every record pushed, and never waits for the lock") {
+    struct Case {
+        const char* name;
+        uint32_t pushed;     // beyond the ring's size some are refused and counted
+        uint32_t flushes;    // monitor passes that completed their write
+        bool batchInHand;    // the monitor then took one more batch and was stopped before writing it
+        bool lockLeftHeld;   // a stopped thread still owns the lock
+    };
+    const Case cases[] = {
+        {"queued records only", 9000, 0, false, false},
+        {"after two passes", 9000, 2, false, false},
+        {"a batch in hand never written", 9000, 1, true, false},
+        {"a full ring with refusals and a batch in hand", TraceRingRecords + 500, 3, true, false},
+        {"the lock left held by a stopped thread", 9000, 1, false, true},
+        {"the lock left held, a batch in hand", TraceRingRecords + 7, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.name));
+        OpenTrace trace;
+        PushSequence(0, c.pushed);
+        for (uint32_t i = 0; i < c.flushes; ++i) TraceFlush();
+        const uint32_t linesBefore = static_cast<uint32_t>(WrittenPlusDropped(trace.path));
+        if (c.batchInHand) {
+            // What TraceFlush leaves when it is stopped between taking a batch and writing it.
+            EnterCriticalSection(&TraceLock);
+            TraceReadCount += TraceBatchRecords;
+            TraceDropsInFlight.store(TraceDropCount);
+            TraceDropCount = 0;
+            LeaveCriticalSection(&TraceLock);
+        }
+        HANDLE thread = nullptr;
+        if (c.lockLeftHeld) {
+            thread = CreateThread(nullptr, 0, EnterLockAndEnd, nullptr, 0, nullptr);
+            REQUIRE(thread != nullptr);
+            WaitForSingleObject(thread, INFINITE);
+            CloseHandle(thread);
+        }
+        TraceFinalFlush();  // would hang here if it waited for the lock
+        CHECK(WrittenPlusDropped(trace.path) == c.pushed);
+        if (c.lockLeftHeld || c.batchInHand) CHECK(WrittenPlusDropped(trace.path) - linesBefore > 0);
+        if (c.lockLeftHeld) {
+            // Nothing read from the ring: one drop line for everything since the last write.
+            const std::vector<std::string> body = BodyWithoutTime(trace.path);
+            CHECK(body.back().rfind("#dropped ", 0) == 0);
+            // The stopped thread's ownership cannot be undone; a fresh lock for the next case.
+            InitializeCriticalSection(&TraceLock);
+        }
+    }
+}
+
+TEST_CASE("Trace: a write that fails stops the file and leaves its error for the monitor") {
+    OpenTrace trace;
+    PushSequence(0, 10);
+    TraceFlush();
+    CHECK(TraceWriteError.load() == 0);
+    // The handle loses its write access, as a file on a failing disk would refuse the next write.
+    HANDLE readOnly = CreateFileW(trace.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    REQUIRE(readOnly != INVALID_HANDLE_VALUE);
+    HANDLE writable = TraceFile;
+    TraceFile = readOnly;
+    PushSequence(10, 10);
+    TraceFlush();
+    CHECK(TraceWriteError.load() == ERROR_ACCESS_DENIED);
+    const uint32_t writes = TraceFlushWrites;
+    TraceFile = writable;  // even a disk that recovers gets no more writes
+    PushSequence(20, 10);
+    TraceFlush();
+    TraceFinalFlush();
+    CHECK(TraceFlushWrites == writes);
+    CHECK(BodyWithoutTime(trace.path).size() == 10);
+    CloseHandle(readOnly);
+}
