@@ -173,6 +173,7 @@ soak=$(/usr/bin/python3 - "$dir" "$markers" "$size" "$reports" <<'PY'
 import re, sys
 folder, markers, size, reports = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
 problems = []
+notes = []
 log = open(folder + "/orvane-raw-mouse-fix.log", encoding="utf-8", errors="replace").read().splitlines()
 # "HH:MM:SS.mmm +   123.4 ms [t  936] message": the milliseconds since the plug-in's start.
 times = lambda head: [float(m.group(1)) for line in log for m in [re.search(r"\+\s*([0-9.]+) ms \[t\s*\d+\] " + head, line)] if m]
@@ -219,13 +220,18 @@ if not gaps:
 else:
     if gaps[0] > 65536 + 4096:
         problems.append("first drop after %d records" % gaps[0])
+    # How often the game thread outruns the monitor depends on how the two share the cores: the short form,
+    # a few seconds on a machine shared with other work, notes a batch from a ring that was not full; the
+    # longer forms, run alone, require the ring full at every pass.
     unsaturated = [g for g in gaps[1:] if g > 4096]
-    if unsaturated:
+    if unsaturated and size != "short":
         problems.append("%d batches written from a ring that was not full" % len(unsaturated))
+    elif unsaturated:
+        notes.append("%d batches written from a ring that was not full" % len(unsaturated))
     if run > 65536:
         problems.append("%d records after the last drop line" % run)
 print("%d|pushed %d, written %d, dropped %d, %d diagnostics lines, %d markers%s" % (
-    len(problems), pushed, kept, dropped, len(diag), marks, ("; " + "; ".join(problems)) if problems else ""))
+    len(problems), pushed, kept, dropped, len(diag), marks, "".join("; " + p for p in problems + notes)))
 PY
 )
 bad=${soak%%|*}

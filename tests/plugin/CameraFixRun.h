@@ -40,6 +40,19 @@ inline void RunGame(GameRun& run, std::vector<std::wstring> args, DWORD expected
     CHECK_EXIT(run.process, expectedExit);
 }
 
+// A run of one key pressed again and again, for the key-series tests: the keys start once the monitor polls
+// them, and each press and each pause lasts long enough for several monitor passes on a loaded machine, so a
+// press the monitor misses or merges with the next can only be one the plug-in dropped.
+inline std::vector<std::wstring> KeyPressSeries(const wchar_t* virtualKey, int presses) {
+    std::vector<std::wstring> args = {L"--mouse-const", L"1,0", L"--frames", L"20", L"--game-start-ms", L"6000",
+                                      L"--keys-after-log", L"fix: hotkeys", L"--run-ms", L"8000"};
+    for (int i = 0; i < presses; ++i) {
+        args.push_back(L"--key-hold");
+        args.push_back(std::wstring(virtualKey) + L"@" + std::to_wstring(500 + i * 1200) + L":600");
+    }
+    return args;
+}
+
 constexpr double LiveSeconds = 0.05;  // the camera counts as live this long after its update
 
 // Frame i's mouse events must have been taken: the camera update of frame i-1 ran through the yaw hook

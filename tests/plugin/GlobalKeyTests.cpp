@@ -15,15 +15,7 @@ TEST_CASE("camera keys: 66 presses of GlobalUp, each acknowledged once, with no 
     constexpr int Presses = 66;
     GameRun run;
     StartGameFolder(run, "[Sensitivity]\r\nGlobal=1.0\r\n[Probe]\r\nMonitorSeconds=1\r\n");
-    // The keys start once the monitor polls them, and each press and each pause lasts long enough for
-    // several monitor passes on a loaded machine, so no press is missed or merged with the next.
-    std::vector<std::wstring> args = {L"--mouse-const", L"1,0", L"--frames", L"20", L"--game-start-ms", L"6000",
-                                      L"--keys-after-log", L"fix: hotkeys", L"--run-ms", L"8000"};
-    for (int i = 0; i < Presses; ++i) {
-        args.push_back(L"--key-hold");
-        args.push_back(L"0x79@" + std::to_wstring(500 + i * 1200) + L":600");
-    }
-    RunGame(run, args);
+    RunGame(run, KeyPressSeries(L"0x79", Presses));
     INFO(run.Log());
     CHECK(CountStartingWith(run.log, "hotkey: Global = ") == Presses);
     CHECK(FindLine(run.log, "hotkey: Global = 539.408 (until the game closes)") >= 0);

@@ -29,17 +29,16 @@ TEST_CASE("camera keys: ReloadIni pressed during INI rewrites reloads once per p
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
-    // Each press and each pause lasts long enough for several monitor passes on a loaded machine: a press
-    // the monitor misses can only be one it dropped.
-    std::vector<std::wstring> args = {L"--mouse-const", L"1,0", L"--frames", L"20", L"--game-start-ms", L"6000",
-                                      L"--keys-after-log", L"fix: hotkeys", L"--run-ms", L"8000"};
-    for (int i = 0; i < Presses; ++i) {
-        args.push_back(L"--key-hold");
-        args.push_back(L"0x75@" + std::to_wstring(500 + i * 1200) + L":600");
-    }
-    RunGame(run, args);
-    stop.store(true);
-    rewriter.join();
+    // A failed REQUIRE inside the run leaves by an exception: the rewriter must still be stopped and joined.
+    struct StopRewriter {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~StopRewriter() {
+            stop.store(true);
+            if (thread.joinable()) thread.join();
+        }
+    } stopAtEnd{stop, rewriter};
+    RunGame(run, KeyPressSeries(L"0x75", Presses));
     INFO(run.Log());
     CHECK(rewrites.load() > Presses);
     CHECK(CountStartingWith(run.log, "hotkey: ini reloaded") == Presses);

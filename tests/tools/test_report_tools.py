@@ -128,8 +128,17 @@ class AccuracyReport(unittest.TestCase):
                 self.assertEqual(result["pitch"]["at_end"], ends_reached)
                 self.assertLess(result["pitch"]["worst"], 1e-3)
 
-    def test_a_step_of_the_mouse_shows_each_cameras_lag(self):
+    def report_yaw_only(self, counts, cameras):
+        """One results file per camera (label: its yaw per frame) for X counts alone, then the report on them."""
         header = ["frame", "counts_x", "counts_y", "aim", "yaw", "curve_position", "view_pitch"]
+        for label, yaws in cameras.items():
+            rows = [{"frame": i, "counts_x": c, "counts_y": 0, "aim": 0, "yaw": y, "curve_position": 0.5,
+                     "view_pitch": -4550} for i, (c, y) in enumerate(zip(counts, yaws))]
+            write_results(self.folder, f"{label}.csv", header, rows)
+        return run_report([f"{label}={os.path.join(self.folder, label + '.csv')}" for label in cameras] +
+                          ["--out-dir", self.folder])
+
+    def test_a_step_of_the_mouse_shows_each_cameras_lag(self):
         counts = [0] * 25 + [8] * 40 + [0] * 30
         # An emulated stick: the turn per frame ramps up by 11 units to 300, and down by 22 after the counts.
         stick, velocity = [0], 0.0
@@ -137,12 +146,7 @@ class AccuracyReport(unittest.TestCase):
             velocity = min(velocity + 11.0, 300.0) if c else max(velocity - 22.0, 0.0)
             stick.append(stick[-1] + round(velocity))
         cameras = {"raw": raw_yaw(counts, UPC), "stock": stick}
-        for label, yaws in cameras.items():
-            rows = [{"frame": i, "counts_x": c, "counts_y": 0, "aim": 0, "yaw": y, "curve_position": 0.5,
-                     "view_pitch": -4550} for i, (c, y) in enumerate(zip(counts, yaws))]
-            write_results(self.folder, f"{label}.csv", header, rows)
-        code, text = run_report([f"{label}={os.path.join(self.folder, label + '.csv')}" for label in cameras] +
-                                ["--out-dir", self.folder])
+        code, text = self.report_yaw_only(counts, cameras)
         self.assertEqual(code, 0, text)
         rise = next(line for line in text.splitlines() if "to its full effect" in line)
         coast = next(line for line in text.splitlines() if "after the counts stop" in line)
@@ -155,7 +159,6 @@ class AccuracyReport(unittest.TestCase):
             self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
     def test_each_camera_gets_its_own_best_fit_and_its_frames_scatter_around_it(self):
-        header = ["frame", "counts_x", "counts_y", "aim", "yaw", "curve_position", "view_pitch"]
         counts = [0] + [4] * 10 + [0] * 3 + [-2] * 6
         # A stock camera at 0.6 of the target per count whose frames miss that by 20 units, up and down in
         # turn; it also turns 7 units in the frames after the counts, which carry no counts and so no weight.
@@ -164,12 +167,7 @@ class AccuracyReport(unittest.TestCase):
         for c in counts[1:]:
             stock.append(stock[-1] + (c * gain + next(misses) if c else 7.0))
         cameras = {"raw": raw_yaw(counts, UPC), "stock": stock}
-        for label, yaws in cameras.items():
-            rows = [{"frame": i, "counts_x": c, "counts_y": 0, "aim": 0, "yaw": y, "curve_position": 0.5,
-                     "view_pitch": -4550} for i, (c, y) in enumerate(zip(counts, yaws))]
-            write_results(self.folder, f"{label}.csv", header, rows)
-        code, text = run_report([f"{label}={os.path.join(self.folder, label + '.csv')}" for label in cameras] +
-                                ["--out-dir", self.folder])
+        code, text = self.report_yaw_only(counts, cameras)
         self.assertEqual(code, 0, text)
         lines = text.splitlines()
         # The first line of the table says where the figures come from, with the plug-in's version.
