@@ -1,4 +1,4 @@
-#include "DumpScenario.h"
+#include "DumpOptions.h"
 
 #include <windows.h>
 

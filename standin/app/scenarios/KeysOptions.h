@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-struct Scenario;
-
 struct KeyPress {
     unsigned virtualKey = 0;  // Windows virtual-key code
     int atMs = 0;             // key down, milliseconds after the process started
@@ -25,5 +23,3 @@ struct KeyOptions {
     std::string keysAfterLog;
     bool windowOnly = false;              // --window-only: just a window (the focus thief)
 };
-
-extern const Scenario KeysScenario;

@@ -3,8 +3,6 @@
 #pragma once
 #include <string>
 
-struct Scenario;
-
 constexpr int NeverMs = -1;  // a delay option given as -1: the event does not happen at all
 
 struct TimelineOptions {
@@ -18,5 +16,3 @@ struct TimelineOptions {
     // plug-in's report of the first.
     std::string patchesAfterLog;
 };
-
-extern const Scenario TimelineScenario;
