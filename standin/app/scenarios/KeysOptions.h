@@ -1,5 +1,5 @@
 // Keys and focus: real key presses (SendInput) at stated times, and a second window that takes the
-// foreground for a while. Main.cpp fires the events; KeyInput.cpp sends the keys.
+// foreground for a while. StartupTimeline.cpp fires the events; KeyInput.cpp sends the keys.
 #pragma once
 #include <string>
 #include <vector>

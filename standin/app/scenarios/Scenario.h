@@ -17,7 +17,7 @@ struct ImageOptions;
 struct FrameInput;
 }  // namespace standin
 
-// A start-up event of the main thread, at a process time (Main.cpp fires them in time order).
+// A start-up event of the main thread, at a process time (StartupTimeline.cpp fires them in time order).
 enum class EventKind { LoadClr, LoadD3d9, CreateWindow, PatchCursor, DirectInputMouse, KeyDown, KeyUp, FocusAway };
 
 struct TimedEvent {

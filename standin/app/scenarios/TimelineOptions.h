@@ -1,5 +1,5 @@
 // The start-up timeline: when the game loads its CLR module and d3d9.dll, creates its window, patches
-// GetCursorPos (once or twice) and creates its DirectInput mouse device. Main.cpp fires the events.
+// GetCursorPos (once or twice) and creates its DirectInput mouse device. StartupTimeline.cpp fires the events.
 #pragma once
 #include <string>
 
