@@ -41,9 +41,10 @@ case "$size" in
   default) ini_files=2000;  presses=60;  installs=20; soak_ms=30000; markers=20; scenes=all ;;
   full)    ini_files=10000; presses=233; installs=20; soak_ms=120000; markers=60; scenes=all ;;
 esac
+# Every dump scene but the heavy ones, from the stand-in's table of scenes (its rows read
+# {"NAME", shape, heavy}).
 if [ "$scenes" = all ]; then
-  scenes="realistic crowded class-offset tie nameless below-90 missing-class names-1001 names-1999999 names-1000
-names-2000000 objects-999 objects-1000 objects-4000000 objects-4000001 short-slots"
+  scenes=$(sed -n 's/^ *{"\([a-z0-9-]*\)", .*, false},$/\1/p' standin/host/DumpSceneKinds.cpp | tr '\n' ' ')
 fi
 
 work=$(mktemp -d /tmp/orvane-stress.XXXXXX)

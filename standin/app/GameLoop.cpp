@@ -19,27 +19,18 @@ std::atomic<long long> FramesDone{0};     // game thread -> any thread
 std::atomic<unsigned long> ThreadId{0};   // the game thread's id, set before its first frame
 
 // --frames-after-log and --frame-after-log: a frame waits until the plug-in has written the line (at
-// most PluginLogWaitLimitMs, then it says so and goes on).
-void WaitForPluginLogLine(const std::string& text, long long frame) {
+// most the wait's limit, then it says so and goes on).
+void WaitForLogBeforeFrame(const std::string& text, long long frame) {
     const int since = ElapsedMs();
-    while (!StopRequested.load()) {
-        if (PluginLogHolds(Plan.logPath, text)) {
-            Step("game: \"%s\" in the plug-in's log after %d ms of waiting (frame %lld)", text.c_str(),
-                 ElapsedMs() - since, frame);
-            return;
-        }
-        if (ElapsedMs() - since >= PluginLogWaitLimitMs) {
-            Fail("waited %d ms for \"%s\" in the plug-in's log; frame %lld starts now", PluginLogWaitLimitMs,
-                 text.c_str(), frame);
-            return;
-        }
-        Sleep(PluginLogPollMs);
-    }
+    const std::string instead = "frame " + std::to_string(frame) + " starts now";
+    if (WaitForPluginLogLine(Plan.logPath, text, instead, &StopRequested) != LogWaitState::Seen) return;
+    Step("game: \"%s\" in the plug-in's log after %d ms of waiting (frame %lld)", text.c_str(), ElapsedMs() - since,
+         frame);
 }
 
 void WaitForFrameLogLines(long long frame) {
     for (const FrameLogWait& wait : Plan.options.frameLogWaits) {
-        if (wait.frame == frame) WaitForPluginLogLine(wait.text, frame);
+        if (wait.frame == frame) WaitForLogBeforeFrame(wait.text, frame);
     }
 }
 
@@ -47,7 +38,7 @@ DWORD WINAPI GameThreadMain(void*) {
     ThreadId.store(GetCurrentThreadId());
     const std::vector<const Scenario*>& scenarios = Scenarios();
     while (ElapsedMs() < Plan.startAtMs && !StopRequested.load()) Sleep(5);
-    if (!Plan.framesAfterLog.empty()) WaitForPluginLogLine(Plan.framesAfterLog, 0);
+    if (!Plan.framesAfterLog.empty()) WaitForLogBeforeFrame(Plan.framesAfterLog, 0);
     for (const Scenario* scenario : scenarios) {
         if (scenario->beforeFirstFrame) scenario->beforeFirstFrame(Plan.options);
     }

@@ -6,7 +6,7 @@
 #pragma once
 #include <windows.h>
 
-#include "scenarios/CameraScenario.h"
+#include "scenarios/CameraOptions.h"
 
 // timed: the pre-hooks are applied by ApplyLatePreHooksNow at a stated time, not at a call of the plug-in.
 void ConfigureLatePreHooks(const CameraFixOptions& options, bool timed);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "PluginFiles.h"
+
 namespace {
 
 bool ParseCount(const std::string& text, int& value) {
@@ -22,18 +24,6 @@ bool ParseCount(const std::string& text, int& value) {
 }
 
 }  // namespace
-
-bool ReadFileText(const std::wstring& path, std::string& text) {
-    // Shared for writing too: the plug-in's log is read while the plug-in keeps it open.
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) text.append(buffer, got);
-    CloseHandle(file);
-    return true;
-}
 
 bool LoadMouseScript(const std::wstring& path, std::vector<MouseCounts>& frames, std::string& error) {
     std::string text;

@@ -8,9 +8,6 @@ struct MouseCounts {
     int y = 0;  // vertical counts of one frame, as the mouse reports them
 };
 
-// Appends the whole file to text; false when it cannot be opened. Also reads files another process
-// keeps open for writing (a plug-in's log).
-bool ReadFileText(const std::wstring& path, std::string& text);
 // Reads "X,Y" per line (blanks around the numbers allowed); '#' starts a comment, empty lines are
 // skipped. On a malformed line returns false with its number and text in error.
 bool LoadMouseScript(const std::wstring& path, std::vector<MouseCounts>& frames, std::string& error);

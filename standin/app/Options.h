@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "OptionValues.h"
-#include "scenarios/AimScenario.h"
-#include "scenarios/CameraOrderScenario.h"
-#include "scenarios/CameraScenario.h"
-#include "scenarios/ClockScenario.h"
-#include "scenarios/CurveScenario.h"
-#include "scenarios/DumpScenario.h"
-#include "scenarios/KeysScenario.h"
-#include "scenarios/StrictScenario.h"
-#include "scenarios/TimelineScenario.h"
-#include "PluginLifetime.h"
+#include "scenarios/AimOptions.h"
+#include "scenarios/CameraOptions.h"
+#include "scenarios/CameraOrderOptions.h"
+#include "scenarios/ClockOptions.h"
+#include "scenarios/CurveOptions.h"
+#include "scenarios/DumpOptions.h"
+#include "scenarios/KeysOptions.h"
+#include "scenarios/LifetimeOptions.h"
+#include "scenarios/StrictOptions.h"
+#include "scenarios/TimelineOptions.h"
 
 // --frame-after-log F@TEXT: frame F starts only once the plug-in's log holds TEXT.
 struct FrameLogWait {
@@ -28,7 +28,7 @@ struct HeaderChange {
 };
 
 // The whole command line: the game's own options here, each scenario's in its options struct
-// (scenarios/*.h). A few scenarios' structs are bases, so that their fields keep their short names.
+// (scenarios/*Options.h). A few scenarios' structs are bases, so that their fields keep their short names.
 struct StandinOptions : TimelineOptions, KeyOptions, AimFrameOptions {
     bool help = false;                    // --help: print the usage and exit 0
     bool verbose = false;                 // --verbose: one stdout line per start-up step
@@ -64,25 +64,17 @@ struct StandinOptions : TimelineOptions, KeyOptions, AimFrameOptions {
     double stickX = 0.0;                  // --stick-const X,Y: gamepad right stick every frame
     double stickY = 0.0;
     std::vector<std::string> automatic;   // --auto NAME: automatic camera behaviour in every frame
-    CameraFixOptions cameraFix;           // --mouse-deltas, --pause, ... (CameraScenario.h)
-    CurveRunOptions curve;                // --curve, --camera2-frames, ... (CurveScenario.h)
-    AimScenarioOptions aim;               // --aim-path, --aim-target, --takedown-caller, ... (AimScenario.h)
-    StrictOptions strict;                 // --mouse-keys, --dt-jitter, ... (StrictScenario.h)
-    PluginLifetimeOptions lifetime;       // --load-asi-after-frames, --unload-asi-when (PluginLifetime.h)
-    DumpOptions dump;                     // --dump-scene, --dump-description (DumpScenario.h)
-    ClockOptions clock;                   // --clock, --hitch (ClockScenario.h)
-    CameraOrderOptions cameraOrder;       // --camera-rounds, --destroy-camera, ... (CameraOrderScenario.h)
+    CameraFixOptions cameraFix;           // --mouse-deltas, --pause, ... (CameraOptions.h)
+    CurveRunOptions curve;                // --curve, --camera2-frames, ... (CurveOptions.h)
+    AimScenarioOptions aim;               // --aim-path, --aim-target, --takedown-caller, ... (AimOptions.h)
+    StrictOptions strict;                 // --mouse-keys, --dt-jitter, ... (StrictOptions.h)
+    PluginLifetimeOptions lifetime;       // --load-asi-after-frames, --unload-asi-when (LifetimeOptions.h)
+    DumpOptions dump;                     // --dump-scene, --dump-description (DumpOptions.h)
+    ClockOptions clock;                   // --clock, --hitch (ClockOptions.h)
+    CameraOrderOptions cameraOrder;       // --camera-rounds, --destroy-camera, ... (CameraOrderOptions.h)
 
     // Start of the frames relative to the plug-ins' load, for runs that need the plug-in's fix in place
     // from the first frame however slowly the process started.
     int gameStartAfterLoadMs = -1;        // --game-start-after-load-ms: first frame not before MS after the
                                           // plug-ins were loaded; -1 = off
 };
-
-// Parses argv[1..] with the option table (OptionTable.h). On error returns false with a one-line
-// message in error; the caller exits 2.
-bool ParseOptions(int argc, wchar_t** argv, StandinOptions& options, std::string& error);
-// The documented command line, as --help prints it: made from the option table.
-std::string UsageText();
-// Frames the game thread runs, from --frames, --seconds, the mouse script length or the default.
-int FramesToRun(const StandinOptions& options, int mouseScriptFrames);

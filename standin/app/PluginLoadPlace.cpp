@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "AsiLoader.h"
+#include "PluginFiles.h"
 #include "GameLoop.h"
 #include "ImportPatch.h"
 #include "StandinLog.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "PluginLifetime.h"
+#include "scenarios/LifetimeOptions.h"
 
 // The proxy DLL, next to the exe, and the variable that names the function its DllMain calls
 // (void __cdecl (), no result).

@@ -1,24 +1,49 @@
 #include "PluginLogWait.h"
 
-#include "AsiLoader.h"
-#include "MouseScript.h"
+#include <windows.h>
 
-std::wstring PluginLogPath(const StandinOptions& options) {
-    if (!options.pluginDir.empty()) return options.pluginDir + L"\\orvane-raw-mouse-fix.log";
-    std::wstring folder = options.gameDir.empty() ? ExeFolder() : options.gameDir;
-    std::vector<std::wstring> files = options.asiFiles;
-    if (files.empty()) files = FindGameAsiFiles(folder);
-    if (!files.empty()) {
-        const std::wstring& asi = files.front();
-        const size_t cut = asi.find_last_of(L"\\/");
-        folder = cut == std::wstring::npos ? L"." : asi.substr(0, cut);
-    }
-    return folder + L"\\orvane-raw-mouse-fix.log";
-}
+#include <utility>
 
-bool PluginLogHolds(const std::wstring& path, const std::string& text, size_t from) {
+#include "PluginFiles.h"
+#include "StandinLog.h"
+
+namespace {
+
+bool LogHolds(const std::wstring& path, const std::string& text, size_t from) {
     std::string log;
     return ReadFileText(path, log) && from <= log.size() && log.find(text, from) != std::string::npos;
+}
+
+}  // namespace
+
+PluginLogWait::PluginLogWait(std::wstring path, std::string text, std::string instead, size_t from)
+    : path_(std::move(path)), text_(std::move(text)), instead_(std::move(instead)), from_(from), sinceMs_(ElapsedMs()) {}
+
+int PluginLogWait::WaitedMs() const { return ElapsedMs() - sinceMs_; }
+
+LogWaitState PluginLogWait::Check() {
+    if (state_ != LogWaitState::Waiting) return state_;
+    const int now = ElapsedMs();
+    if (checkedAtMs_ >= 0 && now - checkedAtMs_ < PluginLogPollMs) return state_;
+    checkedAtMs_ = now;
+    if (LogHolds(path_, text_, from_)) {
+        state_ = LogWaitState::Seen;
+    } else if (now - sinceMs_ >= PluginLogWaitLimitMs) {
+        Fail("waited %d ms for \"%s\" in the plug-in's log; %s", now - sinceMs_, text_.c_str(), instead_.c_str());
+        state_ = LogWaitState::GaveUp;
+    }
+    return state_;
+}
+
+LogWaitState WaitForPluginLogLine(const std::wstring& path, const std::string& text, const std::string& instead,
+                                  const std::atomic<bool>* stop) {
+    PluginLogWait wait(path, text, instead);
+    for (;;) {
+        if (stop != nullptr && stop->load()) return LogWaitState::Waiting;
+        const LogWaitState state = wait.Check();
+        if (state != LogWaitState::Waiting) return state;
+        Sleep(PluginLogPollMs);
+    }
 }
 
 size_t PluginLogSize(const std::wstring& path) {

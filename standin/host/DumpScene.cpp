@@ -9,18 +9,18 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "EngineInternal.h"
+#include "GameClasses.h"
 #include "HostLayout.h"
+#include "ObjectTables.h"
 
 namespace standin {
 
 namespace {
 
-constexpr uint32_t PageSize = 0x1000;
-constexpr uint32_t SlotGuardBytes = 0x10000;    // reserved, never committed, after the slot array
+constexpr uint32_t PageSize = TablePageSize;
 constexpr uint32_t ClassBytes = 0x200;
 constexpr uint32_t ContainerBytes = 0x100;      // functions, states, structures
 constexpr uint32_t PropertyBytes = 0xA0;
@@ -42,18 +42,6 @@ constexpr uint32_t FillBody = 0xF5000000;
 constexpr uint32_t GarbageEntry = 0xDEAD0000;
 constexpr uint32_t UnmappedObject = 0xDEAD1000;
 
-const char* const ListedClasses[] = {
-    "Object", "Field", "Struct", "State", "Class", "Function", "Property", "FloatProperty", "IntProperty",
-    "BoolProperty", "StructProperty", "ObjectProperty", "ScriptStruct", "Input", "PlayerInput", "QRInput", "ZBInput",
-    "Actor", "Controller", "PlayerController", "QRPlayerController", "ZBPlayerController", "ZBPlayerController_Tobrin",
-    "Camera", "QRCam_CameraControllerNative", "QRCam_CameraController", "QRCam_CameraController_ThirdPerson",
-    "ZBCam_CameraController", "DLC1Cam_CameraController", "QRCamera", "QRCam_Decorator", "QRCam_ChaseNative",
-    "QRCam_Chase", "ZBCam_Chase", "DLC1Cam_Chase", "QRCam_SettingsChase", "QRCam_Parameters", "ZBCam_Parameters",
-    "QRMaths", "ZBHijackAimer", "DLC1HijackAimer", "ZBAimingParameters", "ZBHijackAimerParameters",
-    "ZBCam_HijackAimer", "ZBMovementType_Tobrin_Aim", "DLC1MovementType_Dunvel_Aiming",
-    // Named only by the instance list:
-    "DLC1Cam_SettingsDeviceAim", "DLC1Cam_Parameters", "DLC1Cam_HijackAimerParameters", "ZBCam_HijackAimerParameters",
-};
 const char* const OtherClasses[] = {"Package", "Level", "StaticMeshComponent", "LightComponent", "SoundCue", "Material"};
 const char* const PaddingClasses[] = {"StaticMeshComponent", "LightComponent", "SoundCue", "Material"};
 // Live objects of the instance list, with their Outer chosen in BuildWorld.
@@ -64,19 +52,10 @@ const char* const InstanceClasses[] = {
     "DLC1HijackAimer",
 };
 
-struct Scene {
+// The shared table builder and what only a dump scene keeps.
+struct Scene : TableBuilder {
     DumpSceneOptions options;
-    uint8_t* arena = nullptr;
-    uint32_t arenaBytes = 0;
-    uint32_t used = 0;
-    std::vector<uint32_t> names;                       // entry addresses (0 or garbage allowed), index order
-    std::unordered_map<std::string, int> nameIndex;
-    std::vector<uint32_t> slots;
-    std::unordered_map<std::string, uint32_t> classes;
-    std::unordered_map<uint32_t, uint32_t> defaults;   // class -> default object
-    std::unordered_map<std::string, uint32_t> packages;
     std::vector<uint32_t> protectedPages;
-    uint32_t linker = 0;
     uint32_t level = 0;
     uint32_t namesData = 0;
     void* slotReservation = nullptr;
@@ -92,47 +71,18 @@ Scene* S = nullptr;   // the installed scene; game-thread / test set-up only
 
 uint32_t Addr(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
-uint32_t Alloc(uint32_t size, uint32_t align = 16) {
-    const uint32_t at = (S->used + align - 1) & ~(align - 1);
-    if (at + size > S->arenaBytes) return 0;
-    S->used = at + size;
-    return Addr(S->arena) + at;
-}
+uint32_t Alloc(uint32_t size) { return S->Alloc(size, 16); }
 
-// Pages of their own, so that protecting them touches nothing else.
-uint32_t AllocPages(uint32_t size) { return Alloc((size + PageSize - 1) & ~(PageSize - 1), PageSize); }
+uint32_t AllocPages(uint32_t size) { return S->AllocPages(size); }
 
 bool Protect(uint32_t page, DWORD protection) {
     DWORD old = 0;
     return VirtualProtect(reinterpret_cast<void*>(static_cast<uintptr_t>(page)), PageSize, protection, &old) != 0;
 }
 
-int AddEntry(uint32_t entry, const std::string& key) {
-    const int index = static_cast<int>(S->names.size());
-    if (entry > 0xFFFF && entry != GarbageEntry) Field<int32_t>(entry, NameEntryIndex) = index << 1;
-    S->names.push_back(entry);
-    if (!key.empty()) S->nameIndex.emplace(key, index);
-    return index;
-}
+int Name(const std::string& text, bool ownPage = false) { return S->Name(text, ownPage); }
 
-int Name(const std::string& text, bool ownPage = false) {
-    auto found = S->nameIndex.find(text);
-    if (found != S->nameIndex.end() && !ownPage) return found->second;
-    const uint32_t size = NameEntryText + static_cast<uint32_t>(text.size()) + 1;
-    const uint32_t entry = ownPage ? AllocPages(size) : Alloc(size, 8);
-    if (!entry) return 0;
-    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(entry + NameEntryText)), text.c_str(), text.size() + 1);
-    return AddEntry(entry, ownPage ? std::string() : text);
-}
-
-int WideName(const wchar_t* text) {
-    const uint32_t length = static_cast<uint32_t>(std::wcslen(text));
-    const uint32_t entry = Alloc(NameEntryText + (length + 1) * 2, 8);
-    if (!entry) return 0;
-    Field<uint32_t>(entry, NameEntryFlags) = 1;
-    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(entry + NameEntryText)), text, (length + 1) * 2);
-    return AddEntry(entry, std::string());
-}
+int WideName(const wchar_t* text) { return S->WideName(text, std::string()); }
 
 // Words that nearly pass for a name or a class place: readable pointers that are no object of these
 // tables, and an FName whose index is fine but whose number is one above what a name may carry.
@@ -175,17 +125,9 @@ uint32_t Make(uint32_t size, uint32_t cls, uint32_t outer, int32_t name, int32_t
     return Place(Alloc(size), size, cls, outer, name, number);
 }
 
-uint32_t ClassNamed(const char* name) {
-    auto found = S->classes.find(name);
-    return found != S->classes.end() ? found->second : 0;
-}
+uint32_t ClassNamed(const char* name) { return S->ClassNamed(name); }
 
-const char* PackageOf(const std::string& cls) {
-    if (cls.compare(0, 2, "ZB") == 0) return "ZBGame";
-    if (cls.compare(0, 4, "DLC1") == 0) return "DLC1Game";
-    if (cls.compare(0, 2, "QR") == 0) return "QRGame";
-    return "Engine";
-}
+const char* PackageOf(const std::string& cls) { return PackageOfClass(cls, false); }
 
 void MakeClass(const char* name) {
     if (S->options.missingClass && std::strcmp(name, S->options.missingClass) == 0) return;
@@ -211,10 +153,10 @@ void Property(const char* cls, const char* propertyClass, int32_t name, int32_t 
 
 void BuildClassesAndMembers() {
     S->linker = Alloc(0x40);
-    for (const char* package : {"Core", "Engine", "QRGame", "ZBGame", "DLC1Game", "ZBMap_Tobrin"})
+    for (const char* package : GamePackages)
         S->packages[package] = Make(PackageBytes, 0, 0, Name(package));
     MakeClass("Class");
-    for (const char* name : ListedClasses) MakeClass(name);
+    for (const char* name : DumpListedClasses) MakeClass(name);
     for (const char* name : OtherClasses) MakeClass(name);
     for (const auto& entry : S->packages) {
         Field<uint32_t>(entry.second, S->options.classOffset) = ClassNamed("Package");
@@ -248,8 +190,8 @@ void BuildDamagedMembers() {
     const int unreadableEntry = Name("Vanished_Name", true);
     Property("ZBInput", "IntProperty", unreadableEntry, 2);
     S->protectedPages.push_back(S->names[static_cast<size_t>(unreadableEntry)] & ~(PageSize - 1));
-    Property("PlayerInput", "BoolProperty", AddEntry(0, std::string()));
-    Property("PlayerInput", "IntProperty", AddEntry(GarbageEntry, std::string()));
+    Property("PlayerInput", "BoolProperty", S->AddNonEntry(0));
+    Property("PlayerInput", "IntProperty", S->AddNonEntry(GarbageEntry));
     Property("QRCamera", "FloatProperty", Name(std::string("LongName_") + std::string(LongNameLength - 9, 'x')));
     Property("QRCamera", "FloatProperty", static_cast<int32_t>(S->names.size()) + 5000, 1);   // index out of range
 }
@@ -333,20 +275,16 @@ void BuildLate() {
 }
 
 bool PublishScene() {
-    const uint32_t nameBytes = static_cast<uint32_t>(S->names.size() * 4);
-    S->namesData = AllocPages(nameBytes);
+    S->namesData = S->PublishNames();
     if (!S->namesData) return false;
-    std::memcpy(reinterpret_cast<void*>(static_cast<uintptr_t>(S->namesData)), S->names.data(), nameBytes);
 
     const uint32_t realSlots = static_cast<uint32_t>(S->slots.size());
     const uint32_t claimed = S->options.claimedSlots ? static_cast<uint32_t>(S->options.claimedSlots) : realSlots;
     const uint32_t readable = S->options.shortSlotArray ? realSlots : (claimed > realSlots ? claimed : realSlots);
-    const uint32_t reserveBytes = ((readable * 4 + PageSize - 1) & ~(PageSize - 1)) + SlotGuardBytes;
-    S->slotReservation = VirtualAlloc(nullptr, reserveBytes, MEM_RESERVE, PAGE_NOACCESS);
-    if (!S->slotReservation || !VirtualAlloc(S->slotReservation, readable * 4, MEM_COMMIT, PAGE_READWRITE)) return false;
+    S->slotReservation = S->PublishSlots(readable);
+    if (!S->slotReservation) return false;
     S->slotData = Addr(S->slotReservation);
     S->slotCommitted = (readable * 4 + PageSize - 1) & ~(PageSize - 1);
-    std::memcpy(S->slotReservation, S->slots.data(), realSlots * 4);
 
     for (uint32_t page : S->protectedPages) Protect(page, PAGE_NOACCESS);
     S->saved[0] = At<uint32_t>(GNamesDataAddress);
@@ -406,43 +344,13 @@ std::string Describe() {
 void Release() {
     if (!S) return;
     for (uint32_t page : S->protectedPages) Protect(page, PAGE_READWRITE);
-    if (S->arena) VirtualFree(S->arena, 0, MEM_RELEASE);
+    S->ReleaseArena();
     if (S->slotReservation) VirtualFree(S->slotReservation, 0, MEM_RELEASE);
     delete S;
     S = nullptr;
 }
 
 }  // namespace
-
-bool DumpSceneOptionsFor(const std::string& kind, DumpSceneOptions* o) {
-    *o = DumpSceneOptions{};
-    if (kind == "realistic") return true;
-    if (kind == "crowded") { o->extraInstances = 450; return true; }
-    if (kind == "class-offset") { o->classOffset = 0x44; return true; }
-    if (kind == "tie") { o->classCopyOffset = 0x3C; return true; }
-    if (kind == "nameless") { o->nameless = true; return true; }
-    if (kind == "below-90") { o->metaClassName = "MetaClass"; return true; }
-    if (kind == "missing-class") { o->missingClass = "QRMaths"; return true; }
-    if (kind == "filler") { o->realisticFiller = true; return true; }
-    if (kind == "names-1001") { o->claimedNames = 1001; return true; }
-    if (kind == "names-1999999") { o->claimedNames = 1999999; return true; }
-    if (kind == "names-1000") { o->claimedNames = 1000; return true; }
-    if (kind == "names-2000000") { o->claimedNames = 2000000; return true; }
-    if (kind == "objects-999") { o->claimedSlots = 999; return true; }
-    if (kind == "objects-1000") { o->claimedSlots = 1000; return true; }
-    if (kind == "objects-4000000") { o->claimedSlots = 4000000; o->paddingObjects = 300; return true; }
-    if (kind == "objects-4000001") { o->claimedSlots = 4000001; o->shortSlotArray = true; return true; }
-    if (kind == "short-slots") { o->claimedSlots = 200000; o->shortSlotArray = true; return true; }
-    if (kind == "large") { o->paddingObjects = 25000; o->damaged = false; return true; }
-    if (kind == "benchmark") { o->paddingObjects = 300000; o->damaged = false; return true; }
-    return false;
-}
-
-const char* DumpSceneKindList() {
-    return "realistic, crowded, class-offset, tie, nameless, below-90, missing-class, filler, names-1000, names-1001, "
-           "names-1999999, names-2000000, objects-999, objects-1000, objects-4000000, objects-4000001, short-slots, "
-           "large, benchmark";
-}
 
 bool BuildDumpScene(const DumpSceneOptions& options, std::string* description) {
     if (!ImageBuilt() || S) {
@@ -451,12 +359,10 @@ bool BuildDumpScene(const DumpSceneOptions& options, std::string* description) {
     }
     S = new Scene;
     S->options = options;
-    S->arenaBytes = (2u << 20) + static_cast<uint32_t>(options.paddingObjects) * (SmallObjectBytes + 16) +
-                    static_cast<uint32_t>(options.extraInstances) * BigObjectBytes +
-                    static_cast<uint32_t>(options.paddingNames) * 48;
-    S->arenaBytes = (S->arenaBytes + PageSize - 1) & ~(PageSize - 1);
-    S->arena = static_cast<uint8_t*>(VirtualAlloc(nullptr, S->arenaBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    if (!S->arena) {
+    const uint32_t arenaBytes = (2u << 20) + static_cast<uint32_t>(options.paddingObjects) * (SmallObjectBytes + 16) +
+                                static_cast<uint32_t>(options.extraInstances) * BigObjectBytes +
+                                static_cast<uint32_t>(options.paddingNames) * 48;
+    if (!S->Reserve(arenaBytes)) {
         Release();
         SetImageError("dump scene: no memory for the scene");
         return false;

@@ -29,11 +29,10 @@ struct DumpSceneOptions {
                                          // and one to an object of the image's own tables (+0x48)
 };
 
-// Options of a named scene ("realistic", "crowded", "class-offset", "tie", "nameless", "below-90",
-// "missing-class", "filler", "names-1001", "names-1999999", "objects-1000", "objects-4000000", "large",
-// "short-slots", "benchmark"); false for an unknown name.
+// Options of a named scene (the table SceneKinds in DumpScene.cpp: "realistic", the variants of one rule
+// each, and the heavy "large" and "benchmark"); false for an unknown name.
 bool DumpSceneOptionsFor(const std::string& kind, DumpSceneOptions* options);
-const char* DumpSceneKindList();   // the names above, comma separated
+const char* DumpSceneKindList();   // every scene's name, in table order, comma separated
 
 // Builds the scene and points the image's table headers at it; needs the built image. description
 // (may be null) receives the scene's description. False with LastImageError() set on failure.

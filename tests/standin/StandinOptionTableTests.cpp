@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "OptionTable.h"
-#include "Options.h"
+#include "CommandLine.h"
 
 namespace {
 

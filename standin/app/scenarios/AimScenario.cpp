@@ -1,4 +1,4 @@
-#include "AimScenario.h"
+#include "AimOptions.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "CameraOrderScenario.h"
+#include "CameraOrderOptions.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "CameraScenario.h"
+#include "CameraOptions.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "ClockScenario.h"
+#include "ClockOptions.h"
 
 #include "EngineBridge.h"
 #include "GameClock.h"

@@ -1,4 +1,4 @@
-#include "CurveScenario.h"
+#include "CurveOptions.h"
 
 #include <windows.h>
 
@@ -8,6 +8,7 @@
 #include "HostImage.h"
 #include "KeyInput.h"
 #include "Options.h"
+#include "PluginFiles.h"
 #include "PluginLogWait.h"
 #include "Scenario.h"
 #include "StandinLog.h"
@@ -177,9 +178,7 @@ void PressPendingKey(int) {
         return;
     }
     // The frame waits for the plug-in however late a loaded machine lets its monitor run.
-    for (int waited = 0; waited < PluginLogWaitLimitMs && !PluginLogHolds(PluginLog, PendingKeyLogText);
-         waited += PluginLogPollMs)
-        Sleep(PluginLogPollMs);
+    WaitForPluginLogLine(PluginLog, PendingKeyLogText, "the key goes up now");
     SendKey(PendingKey, false);
 }
 

@@ -1,6 +1,8 @@
-#include "DumpScenario.h"
+#include "DumpOptions.h"
 
 #include <windows.h>
+
+#include <string>
 
 #include "DumpScene.h"
 #include "HostImage.h"
@@ -16,13 +18,31 @@ bool AddDumpScene(const std::wstring& text, std::string& scene) {
     return standin::DumpSceneOptionsFor(scene, &unused);
 }
 
+constexpr size_t HelpLineWidth = 70;  // the scene names' lines under the --dump-scene row
+
+// The --dump-scene help: the names of the host's scene table, as many to a line as fit.
+const char* DumpSceneHelp() {
+    static const std::string help = [] {
+        std::string text = "replace the engine tables with a scene made for the object dump:";
+        std::string line;
+        const std::string names = standin::DumpSceneKindList();
+        for (size_t start = 0; start < names.size();) {
+            size_t end = names.find(", ", start);
+            const std::string word = names.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
+            if (!line.empty() && line.size() + 1 + word.size() > HelpLineWidth) {
+                text += "\n" + line;
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+            start = end == std::string::npos ? names.size() : end + 2;
+        }
+        return text + "\n" + line;
+    }();
+    return help.c_str();
+}
+
 const std::vector<OptionRow> Rows = {
-    {BreakageSection, "--dump-scene", "KIND",
-     "replace the engine tables with a scene made for the object dump:\n"
-     "realistic, crowded, class-offset, tie, nameless, below-90,\n"
-     "missing-class, names-1000, names-1001, names-1999999, names-2000000,\n"
-     "objects-999, objects-1000, objects-4000000, objects-4000001,\n"
-     "short-slots, large, benchmark",
+    {BreakageSection, "--dump-scene", "KIND", DumpSceneHelp(),
      [](auto& o, auto& v) { return AddDumpScene(v, o.dump.scene); }},
     {BreakageSection, "--dump-description", "FILE", "write the scene's description (table headers, readable bytes)",
      [](auto& o, auto& v) { o.dump.description = v; return true; }},

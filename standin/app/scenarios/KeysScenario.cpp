@@ -1,4 +1,4 @@
-#include "KeysScenario.h"
+#include "KeysOptions.h"
 
 #include "OptionValues.h"
 #include "Options.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "OptionTable.h"
+#include "OptionRow.h"
 #include "ResultCells.h"
 
 struct StandinOptions;
@@ -17,7 +17,7 @@ struct ImageOptions;
 struct FrameInput;
 }  // namespace standin
 
-// A start-up event of the main thread, at a process time (Main.cpp fires them in time order).
+// A start-up event of the main thread, at a process time (StartupTimeline.cpp fires them in time order).
 enum class EventKind { LoadClr, LoadD3d9, CreateWindow, PatchCursor, DirectInputMouse, KeyDown, KeyUp, FocusAway };
 
 struct TimedEvent {
@@ -51,3 +51,15 @@ struct Scenario {
 
 // Every scenario, in the fixed order of ScenarioList.cpp.
 const std::vector<const Scenario*>& Scenarios();
+
+// The scenarios, each defined in its own module (its options struct in the module's *Options.h).
+extern const Scenario TimelineScenario;     // TimelineScenario.cpp
+extern const Scenario KeysScenario;         // KeysScenario.cpp
+extern const Scenario DumpScenario;         // DumpScenario.cpp
+extern const Scenario CameraScenario;       // CameraScenario.cpp
+extern const Scenario CurveScenario;        // CurveScenario.cpp
+extern const Scenario AimScenario;          // AimScenario.cpp
+extern const Scenario StrictScenario;       // StrictScenario.cpp
+extern const Scenario LifetimeScenario;     // LifetimeScenario.cpp
+extern const Scenario ClockScenario;        // ClockScenario.cpp
+extern const Scenario CameraOrderScenario;  // CameraOrderScenario.cpp

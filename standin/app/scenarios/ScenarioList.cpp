@@ -1,17 +1,7 @@
 // The list of scenarios. Its order is the order of their rows within a --help heading, of their work
 // in every step (start-up events of the same time, image set-up, each frame) and of their results
 // columns, so a new scenario goes at the end.
-#include "AimScenario.h"
-#include "CameraOrderScenario.h"
-#include "CameraScenario.h"
-#include "ClockScenario.h"
-#include "CurveScenario.h"
-#include "DumpScenario.h"
-#include "KeysScenario.h"
-#include "PluginLifetime.h"
 #include "Scenario.h"
-#include "StrictScenario.h"
-#include "TimelineScenario.h"
 
 const std::vector<const Scenario*>& Scenarios() {
     static const std::vector<const Scenario*> list = {

@@ -1,4 +1,4 @@
-#include "StrictScenario.h"
+#include "StrictOptions.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "TimelineScenario.h"
+#include "TimelineOptions.h"
 
 #include "OptionValues.h"
 #include "Options.h"

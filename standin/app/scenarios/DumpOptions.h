@@ -3,11 +3,7 @@
 #pragma once
 #include <string>
 
-struct Scenario;
-
 struct DumpOptions {
     std::string scene;           // --dump-scene KIND (standin/host/DumpScene.h); empty: the engine's own tables
     std::wstring description;    // --dump-description FILE: what the scene holds, for tests
 };
-
-extern const Scenario DumpScenario;

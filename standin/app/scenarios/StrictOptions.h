@@ -8,8 +8,6 @@
 
 #include "OptionValues.h"
 
-struct Scenario;
-
 struct StrictOptions {
     int mouseNameNumber = 0;                   // --mouse-name-number N: FName number of MouseX / MouseY
     int mouseKeys = 0;                         // --mouse-keys own|swapped|other-number (standin::MouseKeys)
@@ -21,5 +19,3 @@ struct StrictOptions {
     bool aimWithCamera = false;                // --aim-with-camera 1: aim frames update the chase camera too
     int latePreHooksFrame = -1;                // --prehook-late-frame F: late pre-hooks right before frame F
 };
-
-extern const Scenario StrictScenario;

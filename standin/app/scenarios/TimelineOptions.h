@@ -1,9 +1,7 @@
 // The start-up timeline: when the game loads its CLR module and d3d9.dll, creates its window, patches
-// GetCursorPos (once or twice) and creates its DirectInput mouse device. Main.cpp fires the events.
+// GetCursorPos (once or twice) and creates its DirectInput mouse device. StartupTimeline.cpp fires the events.
 #pragma once
 #include <string>
-
-struct Scenario;
 
 constexpr int NeverMs = -1;  // a delay option given as -1: the event does not happen at all
 
@@ -18,5 +16,3 @@ struct TimelineOptions {
     // plug-in's report of the first.
     std::string patchesAfterLog;
 };
-
-extern const Scenario TimelineScenario;

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-struct Scenario;
-
 struct FramePause {
     int frame = 0;   // before this frame (0-based)
     int ms = 0;      // the game thread sleeps this long
@@ -32,5 +30,3 @@ struct CameraFixOptions {
     std::vector<unsigned long> lateSlots;    // --prehook-late-slot OFFSET
     std::vector<unsigned long> lateSites;    // --prehook-late-callsite ADDRESS
 };
-
-extern const Scenario CameraScenario;

@@ -10,8 +10,6 @@
 
 #include "OptionValues.h"
 
-struct Scenario;
-
 struct FrameBits {
     int first = 0;            // frames first..last (inclusive)
     int last = -1;
@@ -37,5 +35,3 @@ struct CurveRunOptions {
     bool startPositionsGiven = false;           // --start-positions A,B: curve positions of the two
     double startPosition[2] = {0.5, 0.5};       // cameras before the first frame
 };
-
-extern const Scenario CurveScenario;

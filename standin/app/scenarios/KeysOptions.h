@@ -1,10 +1,8 @@
 // Keys and focus: real key presses (SendInput) at stated times, and a second window that takes the
-// foreground for a while. Main.cpp fires the events; KeyInput.cpp sends the keys.
+// foreground for a while. StartupTimeline.cpp fires the events; KeyInput.cpp sends the keys.
 #pragma once
 #include <string>
 #include <vector>
-
-struct Scenario;
 
 struct KeyPress {
     unsigned virtualKey = 0;  // Windows virtual-key code
@@ -25,5 +23,3 @@ struct KeyOptions {
     std::string keysAfterLog;
     bool windowOnly = false;              // --window-only: just a window (the focus thief)
 };
-
-extern const Scenario KeysScenario;

@@ -7,8 +7,6 @@
 
 #include "OptionValues.h"
 
-struct Scenario;
-
 // The aim frames themselves (kept at the top of StandinOptions: --aim-frames is a game-thread option).
 struct AimFrameOptions {
     std::vector<FrameRange> aimRanges;       // --aim-frames A:B
@@ -56,5 +54,3 @@ struct AimScenarioOptions {
     bool nameFar = false;                 // --aim-name-far: wanted aim names beyond the first 50000
     bool wideNames = false;               // --wide-aim-names: the aim names as 16-bit name texts
 };
-
-extern const Scenario AimScenario;

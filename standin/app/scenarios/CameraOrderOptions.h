@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-struct Scenario;
-
 // CAMERA@FRAME of --destroy-camera and --camera-stops.
 struct CameraAtFrame {
     int camera = 0;
@@ -20,5 +18,3 @@ struct CameraOrderOptions {
     std::vector<CameraAtFrame> stops;       // --camera-stops K@F: left out from frame F on
     std::wstring logFile;                   // --call-order-log FILE: each frame's calls, in order
 };
-
-extern const Scenario CameraOrderScenario;

@@ -1,4 +1,5 @@
-// Building the image, and the small accessors of the host image API.
+// Building the image (the sequence every part of the host is written in), and the small accessors of the
+// host image API (HostImage.h, which the other host sources implement too).
 #include "HostImage.h"
 
 #include <windows.h>

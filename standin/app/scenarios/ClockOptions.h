@@ -3,8 +3,6 @@
 #pragma once
 #include <vector>
 
-struct Scenario;
-
 // --hitch F:SECONDS: frame F takes SECONDS (the engine's dt and the clock's step).
 struct FrameHitch {
     long long frame = 0;
@@ -15,5 +13,3 @@ struct ClockOptions {
     bool wall = false;                // --clock wall: plug-ins read the real performance counter
     std::vector<FrameHitch> hitches;  // --hitch F:SECONDS (may repeat)
 };
-
-extern const Scenario ClockScenario;

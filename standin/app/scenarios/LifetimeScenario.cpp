@@ -1,19 +1,19 @@
-#include "PluginLifetime.h"
+#include "LifetimeScenario.h"
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <cwchar>
+#include <memory>
+#include <vector>
 
 #include "OptionValues.h"
 #include "Options.h"
+#include "PluginFiles.h"
 #include "PluginLogWait.h"
 #include "StandinLog.h"
-#include "scenarios/Scenario.h"
+#include "Scenario.h"
 
 namespace {
 
-constexpr const wchar_t* PluginLogName = L"orvane-raw-mouse-fix.log";
 constexpr DWORD StandinExceptionCode = 0xE0535401;  // raised and handled by the stand-in itself
 
 struct LoadedPlugin {
@@ -23,13 +23,9 @@ struct LoadedPlugin {
 std::vector<LoadedPlugin> Loaded;
 bool Unloaded = false;
 long long FramesAtUnload = 0;
-int NextPollMs = 0;
+std::vector<std::unique_ptr<PluginLogWait>> UnloadWaits;  // one per loaded plug-in, once asked
+bool GaveUp = false;  // the text never came: nothing is unloaded
 volatile LONG OwnExceptionsHandled = 0;
-
-std::wstring LogNextTo(const std::wstring& asiPath) {
-    const size_t slash = asiPath.find_last_of(L"\\/");
-    return (slash == std::wstring::npos ? std::wstring(L".") : asiPath.substr(0, slash)) + L"\\" + PluginLogName;
-}
 
 // Added last: every handler a plug-in registered runs before it, as in a game whose own handler sits
 // behind the plug-ins'.
@@ -88,17 +84,24 @@ void RememberLoadedPlugin(const std::wstring& path, void* module) {
 }
 
 bool PluginUnloadSettled(const PluginLifetimeOptions& options, long long framesRun) {
-    if (options.unloadWhenLog.empty()) return true;
+    if (options.unloadWhenLog.empty() || GaveUp) return true;
     if (Unloaded) return framesRun - FramesAtUnload >= options.framesAfterUnload;
-    const int now = ElapsedMs();
-    if (now < NextPollMs) return false;
-    NextPollMs = now + PluginLogPollMs;
-    for (const LoadedPlugin& plugin : Loaded) {
-        if (!PluginLogHolds(LogNextTo(plugin.path), options.unloadWhenLog)) continue;
-        UnloadAll();
-        Unloaded = true;
-        FramesAtUnload = framesRun;
-        return false;
+    if (UnloadWaits.empty()) {
+        for (const LoadedPlugin& plugin : Loaded)
+            UnloadWaits.push_back(std::make_unique<PluginLogWait>(LogNextTo(plugin.path), options.unloadWhenLog,
+                                                                  "nothing is unloaded"));
     }
-    return false;
+    bool waiting = false;
+    for (const std::unique_ptr<PluginLogWait>& wait : UnloadWaits) {
+        const LogWaitState state = wait->Check();
+        if (state == LogWaitState::Seen) {
+            UnloadAll();
+            Unloaded = true;
+            FramesAtUnload = framesRun;
+            return false;
+        }
+        waiting = waiting || state == LogWaitState::Waiting;
+    }
+    GaveUp = !UnloadWaits.empty() && !waiting;
+    return GaveUp;
 }
