@@ -1,5 +1,5 @@
 #include "fix/AimingHook.h"
-#include "fix/GuardedRead.h"
+#include "verify/GuardedRead.h"
 #include "fix/AimNames.h"
 #include "fix/HookRules.h"
 

@@ -1,5 +1,5 @@
 #include "fix/ChaseInputHooks.h"
-#include "fix/GuardedRead.h"
+#include "verify/GuardedRead.h"
 #include "fix/HookRules.h"
 
 #include <cmath>
