@@ -12,4 +12,3 @@
 // The settings snapshot as a hook sees it; null means "behave as the stock game".
 inline const CameraSettings* LoadSettings() { return CurrentSettings.load(std::memory_order_acquire); }
 
-inline bool RawCameraOn() { return RawCameraEnabled.load(std::memory_order_relaxed) != 0; }
