@@ -88,9 +88,9 @@ def read_frames(path):
 
 
 def plugin_version():
-    """The plug-in's version text from its one home, src/shell/Startup.h ("?" when it cannot be read)."""
+    """The plug-in's version text from its one home, src/shell/ProcessState.h ("?" when it cannot be read)."""
     try:
-        with open(os.path.join(SCRIPT_DIR, "..", "src", "shell", "Startup.h")) as f:
+        with open(os.path.join(SCRIPT_DIR, "..", "src", "shell", "ProcessState.h")) as f:
             match = re.search(r'PluginVersion = "([0-9.]+)"', f.read())
     except OSError:
         return "?"

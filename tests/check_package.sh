@@ -16,7 +16,7 @@ zip="$work/$name"
 /usr/bin/python3 - "$zip" "$source_dir" "$work/cpack.txt" <<'PY'
 import hashlib, os, re, sys, zipfile
 zip_path, source, cpack_output = sys.argv[1], sys.argv[2], open(sys.argv[3]).read()
-version = re.search(r'PluginVersion = "([0-9.]+)"', open(os.path.join(source, "src/shell/Startup.h")).read()).group(1)
+version = re.search(r'PluginVersion = "([0-9.]+)"', open(os.path.join(source, "src/shell/ProcessState.h")).read()).group(1)
 verification = open(os.path.join(source, "src/verify/BuildVerification.cpp")).read()
 build = dict((k, int(v, 16)) for k, v in re.findall(r"constexpr \S+ (\w+) = (0x[0-9A-Fa-f]+);",
                                                    open(os.path.join(source, "src/verify/HostAddresses.h")).read()))

@@ -1,6 +1,6 @@
 #include "config/IniReaders.h"
 #include "shell/Log.h"
-#include "shell/Startup.h"
+#include "shell/ProcessState.h"
 
 #include <windows.h>
 #include <cerrno>

@@ -1,11 +1,11 @@
-// The dump's reads of game memory go through the plug-in's one guarded read (fix/GuardedRead): a fault
+// The dump's reads of game memory go through the plug-in's one guarded read (verify/GuardedRead): a fault
 // inside the copy is a false result, a fault anywhere else is left to the process's own handlers, and
 // nothing stays registered after the copy that could outlive this module.
 //
 // IsBadReadPtr and ReadProcessMemory are no substitute: under Wine on qemu the latter reports success
 // for unreadable pages, and both race with the game freeing memory between probe and read.
 #include "dump/SafeRead.h"
-#include "fix/GuardedRead.h"
+#include "verify/GuardedRead.h"
 
 namespace {
 

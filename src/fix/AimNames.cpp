@@ -1,5 +1,5 @@
 #include "fix/AimNames.h"
-#include "fix/GuardedRead.h"
+#include "verify/GuardedRead.h"
 #include "verify/HostAddresses.h"
 
 #include <cstdio>

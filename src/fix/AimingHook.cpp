@@ -1,5 +1,5 @@
 #include "fix/AimingHook.h"
-#include "fix/GuardedRead.h"
+#include "verify/GuardedRead.h"
 #include "fix/AimNames.h"
 #include "fix/HookRules.h"
 
@@ -128,7 +128,7 @@ double AimDegreesPerCount(const CameraSettings& settings, int axis) {
 void ApplyMouseToAimer(void* aimerObject, void* frame, uint32_t flags) {
     uint8_t* aimer = static_cast<uint8_t*>(aimerObject);
     const CameraSettings* settings = LoadSettings();
-    if (settings == nullptr || !settings->DirectCamera || !settings->RawAim || !RawCameraOn()) return;
+    if (settings == nullptr || !settings->DirectCamera || !settings->RawAim || !IsRawCameraEnabled()) return;
     if (HostFieldValue<const void*>(aimer, AimerField::Required) == nullptr) return;
     if (HostFieldValue<const void*>(aimer, AimerField::Limits) == nullptr) return;
     const void* locals = HostFieldValue<const void*>(frame, FFrameField::Locals);

@@ -5,7 +5,7 @@ namespace {
 
 // True when the move behind switch is to be suppressed this call; the stock result stands otherwise.
 bool Suppressed(bool CameraSettings::*moveSwitch) {
-    if (!RawCameraOn()) return false;
+    if (!IsRawCameraEnabled()) return false;
     const CameraSettings* settings = LoadSettings();
     return settings != nullptr && !(settings->*moveSwitch);
 }

@@ -1,5 +1,5 @@
 #include "fix/ChaseInputHooks.h"
-#include "fix/GuardedRead.h"
+#include "verify/GuardedRead.h"
 #include "fix/HookRules.h"
 
 #include <cmath>
@@ -50,7 +50,7 @@ void TraceYaw(uint8_t* camera, float dt, float stickX, float yawIn, float yawOut
 void HOST_THISCALL UpdateInputHook(void* cameraObject, float arg) {
     StockFunctions.UpdateInput(cameraObject, arg);
     const CameraSettings* settings = LoadSettings();
-    if (settings == nullptr || !settings->DirectCamera || !RawCameraOn()) return;
+    if (settings == nullptr || !settings->DirectCamera || !IsRawCameraEnabled()) return;
     const double now = NowSeconds();
     const bool recentX = Recent(now, LastTakenXTime);
     const bool recentY = Recent(now, LastTakenYTime);
@@ -83,7 +83,7 @@ float HOST_THISCALL GetTweakYawHook(void* cameraObject, float dt, float stickX, 
     LastTweakYawTime = now;
     CameraInputSlot& slot = FindCameraSlot(camera, now);
     TweakYawInterval = MarkSlotFrame(slot, now);
-    if (RawCameraOn() && settings != nullptr && !settings->FollowBehind) ForceFollowBehindOff(camera, slot);
+    if (IsRawCameraEnabled() && settings != nullptr && !settings->FollowBehind) ForceFollowBehindOff(camera, slot);
 
     const int64_t dX = TakenCountSumX - slot.SlotBaseX;
     slot.SlotBaseX = TakenCountSumX;  // consumed whether or not it is applied below

@@ -21,7 +21,7 @@ uint8_t* CameraSettingsObject(uint8_t* camera) { return HostFieldValue<uint8_t*>
 // Runs the engine's own function with the switched-off automatic moves hidden from it.
 float StockWithMovesHidden(uint8_t* camera, const CameraSettings* settings, float stickY, float position, float dt) {
     uint8_t* m = CameraSettingsObject(camera);
-    const bool raw = RawCameraOn();
+    const bool raw = IsRawCameraEnabled();
     const bool hideTilt = raw && settings != nullptr && !settings->TiltWhileMoving && m != nullptr;
     const bool hideScripted = raw && settings != nullptr && !settings->ScriptedViews;
 

@@ -1,6 +1,6 @@
 #include "fix/FixState.h"
-#include "fix/GuardedRead.h"
-#include "fix/HostObject.h"
+#include "verify/GuardedRead.h"
+#include "verify/HostObject.h"
 
 #include <windows.h>
 #include <new>

@@ -17,6 +17,7 @@
 extern std::atomic<unsigned char> RawCameraEnabled;         // 1 at load; writer ToggleFix key (relaxed); readers every hook (relaxed)
 extern std::atomic<const CameraSettings*> CurrentSettings;  // null at load; writers PublishSettings (release), InstallFix (exchange); readers hooks (acquire); never freed
 
+// The one query of the on/off switch, for the monitor and every hook alike.
 bool IsRawCameraEnabled();
 void SetRawCameraEnabled(bool on);
 

@@ -6,10 +6,9 @@
 // only lock a hook takes, briefly, and only while the trace records (TracePush).
 #pragma once
 #include "fix/FixState.h"
-#include "fix/HostObject.h"
+#include "verify/HostObject.h"
 #include "trace/Trace.h"
 
 // The settings snapshot as a hook sees it; null means "behave as the stock game".
 inline const CameraSettings* LoadSettings() { return CurrentSettings.load(std::memory_order_acquire); }
 
-inline bool RawCameraOn() { return RawCameraEnabled.load(std::memory_order_relaxed) != 0; }

@@ -30,7 +30,7 @@ bool Live(double now, double last, double frameInterval) { return now - last < L
 
 bool TakesMouse(double now) {
     const CameraSettings* settings = LoadSettings();
-    if (settings == nullptr || !settings->DirectCamera || !RawCameraOn()) return false;
+    if (settings == nullptr || !settings->DirectCamera || !IsRawCameraEnabled()) return false;
     return Live(now, LastTweakYawTime, TweakYawInterval) || Live(now, LastAimTime, AimInterval);
 }
 

@@ -1,9 +1,9 @@
 #include "monitor/Hotkeys.h"
 #include "config/IniReaders.h"
-#include "dump/ObjectDump.h"
+#include "dump/DumpToFile.h"
 #include "fix/FixState.h"
 #include "shell/Log.h"
-#include "shell/Startup.h"
+#include "shell/ProcessState.h"
 #include "trace/Trace.h"
 #include "verify/BuildVerification.h"
 
@@ -49,18 +49,7 @@ void StepGlobal(CameraSettings& settings, bool up) {
 void DumpByKey() {
     ++DumpCount;
     TraceMarker(MarkerDumpBase + static_cast<uint32_t>(DumpCount));
-    wchar_t path[PathCapacity];
-    const int length = swprintf(path, PathCapacity, L"%ls\\orvane-object-dump-%d.txt", DataFolder, DumpCount);
-    if (length < 0 || length >= static_cast<int>(PathCapacity)) {  // C99 mode reports the full length
-        // The number is spent either way: the next press tries again under the next one.
-        LogLine("dev: object dump %d FAILED in 0 ms: the dump path is too long", DumpCount);
-        return;
-    }
-    char message[160] = {};
-    const double started = MillisecondsSinceStart();
-    const bool written = WriteObjectDump(path, message, sizeof message);
-    LogLine("dev: object dump %d %s in %.0f ms: %s", DumpCount, written ? "written" : "FAILED",
-            MillisecondsSinceStart() - started, message);
+    DumpObjectsToFile(DumpCount);  // a number spent on a failed dump is not reused
 }
 
 }  // namespace

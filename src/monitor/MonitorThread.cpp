@@ -9,7 +9,8 @@
 #include "monitor/MonitorOptions.h"
 #include "monitor/StartupWatch.h"
 #include "shell/Log.h"
-#include "shell/Startup.h"
+#include "shell/PluginFiles.h"
+#include "shell/ProcessState.h"
 #include "trace/Trace.h"
 #include "verify/BuildVerification.h"
 
@@ -24,7 +25,7 @@ constexpr size_t AimNamesCapacity = 256;
 
 void StartTrace() {
     wchar_t path[PathCapacity];
-    const bool started = JoinPath(path, DataFolder, L"\\orvane-trace.csv") && TraceOpen(path);
+    const bool started = JoinFileName(path, DataFolder, TraceFileName) && TraceOpen(path);
     LogLine("dev: trace %s", started ? "started (orvane-trace.csv)" : "could not start");
 }
 

@@ -1,7 +1,7 @@
 #include "monitor/StartupWatch.h"
-#include "dump/ObjectDump.h"
+#include "dump/DumpToFile.h"
 #include "shell/Log.h"
-#include "shell/Startup.h"
+#include "shell/ProcessState.h"
 #include "verify/BuildVerification.h"
 #include "verify/HostAddresses.h"
 
@@ -64,19 +64,6 @@ void CheckCursorPosPatch(StartupWatch& watch) {
             now[2], now[3], now[4]);
 }
 
-void TimedObjectDump() {
-    wchar_t path[PathCapacity];
-    if (!JoinPath(path, DataFolder, L"\\orvane-object-dump.txt")) {
-        LogLine("dev: object dump FAILED in 0 ms: the dump path is too long");
-        return;
-    }
-    char message[160] = {};
-    const double started = MillisecondsSinceStart();
-    const bool written = WriteObjectDump(path, message, sizeof message);
-    LogLine("dev: object dump %s in %.0f ms: %s", written ? "written" : "FAILED", MillisecondsSinceStart() - started,
-            message);
-}
-
 }  // namespace
 
 void BeginStartupWatch(StartupWatch& watch, const MonitorOptions& options) {
@@ -111,7 +98,7 @@ void CheckMilestones(StartupWatch& watch, const MonitorOptions& options, uint32_
     }
     if (watch.DumpPending && elapsedMs >= options.ObjectDumpMs) {
         watch.DumpPending = false;
-        if (BuildVerified) TimedObjectDump();
+        if (BuildVerified) DumpObjectsToFile(0);
     }
 }
 

@@ -1,5 +1,6 @@
 // The DLL's two entry points. Everything else runs on the monitor thread.
 #include "shell/Log.h"
+#include "shell/ProcessState.h"
 #include "shell/Startup.h"
 
 #include <windows.h>

@@ -1,5 +1,5 @@
 #include "shell/Log.h"
-#include "shell/Startup.h"
+#include "shell/ProcessState.h"
 
 #include <tlhelp32.h>
 #include <cstdarg>

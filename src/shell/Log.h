@@ -13,6 +13,8 @@ extern std::atomic<bool> LogEnabled;    // true from load; cleared once by [Log]
 void LogLine(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 void LogWide(const char* prefix, const wchar_t* text);
 double MillisecondsSinceStart();
+// Opens the plug-in's log file in folder for appending; INVALID_HANDLE_VALUE on failure.
+HANDLE OpenLogFile(const wchar_t* folder);
 void LogNamedModules(const char* prefix);
 void LogModuleSnapshot(const char* prefix);
 

@@ -1,4 +1,4 @@
-#include "shell/Startup.h"
+#include "shell/ProcessState.h"
 
 HMODULE PluginModule = nullptr;
 LONGLONG CounterFrequency = 0;

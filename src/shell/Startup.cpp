@@ -1,6 +1,8 @@
 #include "shell/Startup.h"
 #include "shell/Log.h"
 #include "monitor/MonitorThread.h"
+#include "shell/PluginFiles.h"
+#include "shell/ProcessState.h"
 #include "shell/SingleCopy.h"
 #include "trace/Trace.h"
 
@@ -77,7 +79,7 @@ void OnProcessAttach(HMODULE module) {
 
     wcscpy(DataFolder, pluginPath);
     if (wchar_t* cut = wcsrchr(DataFolder, L'\\')) *cut = L'\0';
-    JoinPath(IniPath, DataFolder, L"\\orvane-raw-mouse-fix.ini");
+    JoinFileName(IniPath, DataFolder, IniFileName);
 
     LogFile = OpenLogFile(DataFolder);
     const bool fallback = LogFile == INVALID_HANDLE_VALUE;

@@ -8,7 +8,7 @@
 
 #include "dump/SafeRead.h"
 #include "fix/AimNames.h"
-#include "fix/GuardedRead.h"
+#include "verify/GuardedRead.h"
 
 namespace {
 

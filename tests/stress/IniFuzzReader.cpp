@@ -13,7 +13,7 @@
 #include "config/CameraSettings.h"
 #include "config/IniReaders.h"
 #include "monitor/MonitorOptions.h"
-#include "shell/Startup.h"
+#include "shell/ProcessState.h"
 
 namespace {
 

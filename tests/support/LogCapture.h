@@ -2,7 +2,7 @@
 // and reads back what was written.
 #pragma once
 #include "shell/Log.h"
-#include "shell/Startup.h"
+#include "shell/ProcessState.h"
 #include "PluginLog.h"
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
 // The built .asi's version resource, read from the file through the system's own version API, as
 // Explorer's Properties and mod managers read it.
-#include "shell/Startup.h"
+#include "shell/ProcessState.h"
 
 #include <doctest/doctest.h>
 #include <windows.h>

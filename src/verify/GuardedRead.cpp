@@ -1,4 +1,4 @@
-#include "fix/GuardedRead.h"
+#include "verify/GuardedRead.h"
 
 #include <windows.h>
 #include <cstdint>
