@@ -438,17 +438,22 @@ TEST_CASE("aiming: switched off in the settings or by the hotkey, the hook leave
         std::string ini;
         std::vector<std::wstring> args;
         const char* logLine;
+        bool quietStartup;  // no window or start-up events: only the key case needs the window's focus
     };
     const Case cases[] = {
-        {"[Fix] RawAim=0", "[Fix]\r\nRawAim=0\r\n", {}, "config: DirectCamera=1 RawPitch=1 RawAim=0"},
-        {"[Fix] DirectCamera=0", "[Fix]\r\nDirectCamera=0\r\n", {}, "config: DirectCamera=0"},
+        // The frames start once the monitor has found the aimer's names: from then on the hook could act,
+        // and the settings it acts on are logged, however slowly the monitor got there.
+        {"[Fix] RawAim=0", "[Fix]\r\nRawAim=0\r\n", {L"--frames-after-log", L"fix: aim names found"},
+         "config: DirectCamera=1 RawPitch=1 RawAim=0", true},
+        {"[Fix] DirectCamera=0", "[Fix]\r\nDirectCamera=0\r\n", {L"--frames-after-log", L"fix: aim names found"},
+         "config: DirectCamera=0", true},
         // The key goes out once the monitor polls the hotkeys, after the window (a late window delays it
         // too), and is held long enough for a monitor slowed down by the emulation to see it; the frames
         // start only once the plug-in has switched the raw camera off.
         {"raw camera toggled off (F8)", "", {L"--window-delay-ms", L"0", L"--keys-after-log", L"fix: hotkeys",
                                              L"--key-hold", L"0x77@300:3000", L"--clr-delay-ms", L"-1", L"--di-delay-ms",
                                              L"-1", L"--frames-after-log", L"hotkey: raw camera OFF"},
-         "hotkey: raw camera OFF"},
+         "hotkey: raw camera OFF", false},
     };
     for (const Case& c : cases) {
         const std::string what = c.what;
@@ -457,7 +462,7 @@ TEST_CASE("aiming: switched off in the settings or by the hotkey, the hook leave
         std::vector<std::wstring> args = {L"--mouse-const", L"7,3", L"--frames", L"40", L"--aim-frames", L"5:39",
                                           L"--game-start-ms", L"6000"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        RunGame(run, c.ini, args, c.args.empty());
+        RunGame(run, c.ini, args, c.quietStartup);
         INFO(Joined(run.log));
         CHECK(FindLine(run.log, c.logLine) >= 0);
         CHECK(run.aimTrace.empty());

@@ -263,8 +263,10 @@ TEST_CASE("installer in the game: rows another plug-in takes after the build che
     for (const Case& c : cases) {
         GameRun run;
         StartGameFolder(run, "");
+        // The last frame waits for the status line ("fix: installed: " or "fix: NOT installed: "), however
+        // slowly the monitor got there.
         std::vector<std::wstring> args = {L"--mouse-const", L"3,0", L"--frames", L"60", L"--game-start-ms", L"1500",
-                                          L"--frame-sleep-ms", L"4"};
+                                          L"--frame-sleep-ms", L"4", L"--frame-after-log", L"59@installed: "};
         args.insert(args.end(), c.args.begin(), c.args.end());
         RunGame(run, args);
         INFO(run.Log());
