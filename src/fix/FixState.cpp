@@ -32,8 +32,6 @@ std::atomic<bool> CurveStepHooked{false};
 
 FixCounterSet FixCounters;
 
-bool IsRawCameraEnabled() { return RawCameraEnabled.load(std::memory_order_relaxed) != 0; }
-
 void SetRawCameraEnabled(bool on) { RawCameraEnabled.store(on ? 1 : 0, std::memory_order_relaxed); }
 
 void PublishSettings(const CameraSettings& settings) {

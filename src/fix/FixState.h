@@ -18,7 +18,8 @@ extern std::atomic<unsigned char> RawCameraEnabled;         // 1 at load; writer
 extern std::atomic<const CameraSettings*> CurrentSettings;  // null at load; writers PublishSettings (release), InstallFix (exchange); readers hooks (acquire); never freed
 
 // The one query of the on/off switch, for the monitor and every hook alike.
-bool IsRawCameraEnabled();
+// Inline: every hook asks this on the game thread, once per call.
+inline bool IsRawCameraEnabled() { return RawCameraEnabled.load(std::memory_order_relaxed) != 0; }
 void SetRawCameraEnabled(bool on);
 
 // Publishes a copy of settings as the new snapshot (release order); the old one stays readable for ever.
