@@ -4,6 +4,7 @@ import contextlib
 import io
 import math
 import os
+import re
 import sys
 import tempfile
 import unittest
@@ -95,7 +96,7 @@ class AccuracyReport(unittest.TestCase):
         self.assertEqual(rows["pitch"]["at_end"], 1)
         self.assertEqual(rows["pitch"]["frames"], sum(1 for y in self.counts_y[1:-1] if y))
         self.assertLess(rows["pitch"]["worst"], 1e-3)
-        self.assertAlmostEqual(rows["pitch"]["per_count"]["mean"], 0.169 * sens, places=6)
+        self.assertAlmostEqual(rows["pitch"]["per_count"], 0.169 * sens, places=6)
         self.assertIn("no aiming data", text)
         for png in ("accuracy-yaw.png", "accuracy-per-count.png", "accuracy-pitch.png"):
             with open(os.path.join(self.folder, png), "rb") as f:
@@ -148,39 +149,58 @@ class AccuracyReport(unittest.TestCase):
         cameras = {"raw": raw_yaw(counts, UPC), "stock": stick}
         code, text = self.report_yaw_only(counts, cameras)
         self.assertEqual(code, 0, text)
-        rise = next(line for line in text.splitlines() if "to its full effect" in line)
-        coast = next(line for line in text.splitlines() if "after the counts stop" in line)
+        lines = text.splitlines()
+        rise = next(i for i, line in enumerate(lines) if "to its full effect" in line)
+        coast = next(i for i, line in enumerate(lines) if "after the counts stop" in line)
         # 11 x 27 = 297 units: within 1 % of 300 from offset 26 on; 300 - 22 x 13 = 14 units is the last turn.
-        # Each also in milliseconds at 60 frames per second.
-        self.assertRegex(rise, r" 0 = 0 ms +26 = 433 ms$")
-        self.assertRegex(coast, r" 0 = 0 ms +13 = 217 ms$")
-        self.assertIn("step: 40 frames of 8 X counts from frame 25", text)
+        # Counted in game frames, each also in milliseconds at 60 and at 144 frames per second.
+        self.assertRegex(lines[rise], r" 0 +26$")
+        self.assertRegex(lines[rise + 1], r"in ms at 60 and 144 fps +0 / 0 ms +433 / 181 ms$")
+        self.assertRegex(lines[coast], r" 0 +13$")
+        self.assertRegex(lines[coast + 1], r"in ms at 60 and 144 fps +0 / 0 ms +217 / 90 ms$")
+        self.assertIn("response lag in game frames (step: 40 frames of 8 X counts from frame 25)", text)
         with open(os.path.join(self.folder, "accuracy-lag.png"), "rb") as f:
             self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
-    def test_each_camera_gets_its_own_best_fit_and_its_frames_scatter_around_it(self):
-        counts = [0] + [4] * 10 + [0] * 3 + [-2] * 6
-        # A stock camera at 0.6 of the target per count whose frames miss that by 20 units, up and down in
-        # turn; it also turns 7 units in the frames after the counts, which carry no counts and so no weight.
-        gain, miss = 0.6 * UPC, 20.0
-        stock, misses = [0.0], iter([miss, -miss] * 10)
+    def test_only_a_proportional_camera_has_degrees_per_count_and_drift(self):
+        counts = [0] + [4] * 10 + [0] * 3 + [-2] * 6 + [1, 1, -1, 3]
+        # A stick-like camera: 0.6 of the target per count, missing that by 20 units up and down in turn, and
+        # turning 7 units in the frames without counts.
+        stock, misses = [0.0], iter([20.0, -20.0] * 20)
         for c in counts[1:]:
-            stock.append(stock[-1] + (c * gain + next(misses) if c else 7.0))
-        cameras = {"raw": raw_yaw(counts, UPC), "stock": stock}
-        code, text = self.report_yaw_only(counts, cameras)
+            stock.append(stock[-1] + (c * 0.6 * UPC + next(misses) if c else 7.0))
+        lossy = [sum(math.trunc(v * UPC) for v in counts[1:i + 1]) for i in range(len(counts))]
+        # (camera, its yaws, degrees per count cell, drift row, difference row). Net counts 32 = 984.5 units.
+        # Truncating alone loses 0.06 units in each +4 frame and gains 0.53 in each -2 frame: +1.5 units net.
+        # The stick-like camera turns 0.6 x 984.5 plus 3 x 7 units: 372.8 short of the raw target, no drift.
+        # A fit over whole units is a hair off the factor on so few counts: within 0.5 %.
+        cases = [("raw at the target", raw_yaw(counts, UPC), 0.169, "0", "-"),
+                 ("raw at 0.6 of the target", raw_yaw(counts, 0.6 * UPC), 0.6 * 0.169, "-394", "-"),
+                 ("truncating each frame", lossy, 0.169, "+1", "-"),
+                 ("stick-like", stock, accuracy_report.NOT_PROPORTIONAL, "-", "-372.8 (-2.05)")]
+        code, text = self.report_yaw_only(counts, {name: yaws for name, yaws, *_ in cases})
         self.assertEqual(code, 0, text)
         lines = text.splitlines()
         # The first line of the table says where the figures come from, with the plug-in's version.
         self.assertRegex(lines[1], r"^measured in the stand-in game \(OrvaneStandin.exe\), not in the game itself, "
                                    r"with this tree's own build of OrvaneRawMouseFix \d+\.\d+\.\d+$")
-        fit = next(line for line in lines if "best fit" in line).split()[-2:]
-        scatter = next(line for line in lines if "scatter around it" in line).split()[-2:]
-        # The misses cancel within the +4 frames and within the -2 frames: the stock fit is its gain exactly. The
-        # raw camera's whole units per frame leave it a hair under the target, never a whole unit over the script.
-        self.assertAlmostEqual(float(fit[0]), 0.169, delta=2e-4)
-        self.assertEqual(fit[1], f"{0.6 * 0.169:.4f}")
-        self.assertEqual(float(scatter[1]), round(miss / (65536 / 360), 4))
-        self.assertLess(float(scatter[0]), 1.0 / (65536 / 360))
+
+        def cells(title):
+            line = next(line for line in lines if line.startswith(title))
+            return [c.strip() for c in re.split(r"\s{2,}", line[len(title):].strip())]
+        for i, (name, _, per_count, drift, difference) in enumerate(cases):
+            with self.subTest(name):
+                cell = cells("  degrees per count (turn = k x counts)")[i]
+                if isinstance(per_count, str):
+                    self.assertEqual(cell, per_count)
+                else:
+                    self.assertAlmostEqual(float(cell), per_count, delta=per_count * 0.005)
+                self.assertEqual(cells("  drift (turned - target), whole units")[i], drift)
+                self.assertEqual(cells("  difference from the raw target, units (degrees)")[i], difference)
+        # Whole-unit rounding: the raw camera's frames are under two units off (one where the carried fraction
+        # keeps its sign), its running total within one.
+        self.assertLess(float(cells("  per-frame error, units: mean |e| / worst")[0].split(" / ")[1]), 2.0)
+        self.assertLess(float(cells("  running total off the target: worst, units")[0]), 1.0)
         with open(os.path.join(self.folder, "accuracy-per-count.png"), "rb") as f:
             self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
