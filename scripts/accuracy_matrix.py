@@ -19,6 +19,7 @@ zoom ratio: the tangent of half the zoomed field of view over that of the last u
 on (fields of view from the results' aim columns), times AimZoomed while zoomed.
 """
 import argparse
+import itertools
 import math
 import os
 import sys
@@ -91,31 +92,29 @@ def zoom_ratio(cfg, zoomed, fov, unzoomed_fov):
     return ratio * (cfg.aim_zoomed if zoomed else 1.0)
 
 
-def line(camera, expected_deg, counts, moves):
-    """One line of the matrix from the frames' counts and moves in rotation units."""
+def line(camera, expected_deg, frames):
+    """One line of the matrix from the frames measured: (frame number, counts, move in rotation units)."""
     upc = expected_deg * report.UNITS_PER_DEGREE
+    counts, moves = [c for _, c, _ in frames], [m for _, _, m in frames]
     figures = report.axis_figures(counts, moves, upc)
-    running, worst_running = 0.0, 0.0
-    for c, m in zip(counts, moves):
-        running += m - c * upc
-        worst_running = max(worst_running, abs(running))
+    running = list(itertools.accumulate(m - c * upc for c, m in zip(counts, moves)))
+    worst_running = max((abs(v) for v in running), default=0.0)
     measured = figures["per_count"] if figures["proportional"] else None
     off = (measured is None or abs(measured - expected_deg) > abs(expected_deg) * MEASURED_OFF
            or worst_running >= RUNNING_OFF)
     return {"camera": camera, "expected": expected_deg, "measured": measured, "frames": figures["frames_moving"],
-            "worst": figures["worst"], "running": worst_running, "off": off}
+            "worst": figures["worst"], "running": worst_running, "off": off,
+            "series": ([f for f, _, _ in frames], running)}
 
 
 def chase_lines(rows, cfg):
-    result = report.analyse(rows, cfg)
     chase = [r for r in rows if r["aim"] == 0]
-    inside = lambda r: 0.0 < r["curve_position"] < 1.0
-    pitch = [(r["counts_y"], r["view_pitch"] - p["view_pitch"]) for p, r in zip(chase, chase[1:])
-             if r["counts_y"] and inside(r)]
-    yaw = line("chase yaw", report.sensitivity(cfg, 0) * report.DEGREES_PER_COUNT,
-               [r["counts_x"] for r in chase[1:]], [r["yaw"] - p["yaw"] for p, r in zip(chase, chase[1:])])
-    return [yaw, line("chase pitch", report.sensitivity(cfg, 1) * report.DEGREES_PER_COUNT,
-                      [c for c, _ in pitch], [m for _, m in pitch])], result
+    steps = list(zip(chase, chase[1:]))
+    yaw = [(r["frame"], r["counts_x"], r["yaw"] - p["yaw"]) for p, r in steps]
+    pitch = [(r["frame"], r["counts_y"], r["view_pitch"] - p["view_pitch"]) for p, r in steps
+             if r["counts_y"] and 0.0 < r["curve_position"] < 1.0]
+    return [line("chase yaw", report.sensitivity(cfg, 0) * report.DEGREES_PER_COUNT, yaw),
+            line("chase pitch", report.sensitivity(cfg, 1) * report.DEGREES_PER_COUNT, pitch)]
 
 
 def aim_lines(rows, cfg, zoomed):
@@ -135,19 +134,17 @@ def aim_lines(rows, cfg, zoomed):
         return []
     ratio = ratios.pop()
     label = f"aim, zoomed (ratio {ratio:.4f})," if zoomed else "aim"
-    yaw = line(f"{label} yaw", report.aim_sensitivity(cfg, 0) * report.DEGREES_PER_COUNT * ratio,
-               [r["counts_x"] for _, r in frames], [r["aim_yaw"] - p["aim_yaw"] for p, r in frames])
     low, high = AIM_PITCH_LIMITS
-    pitch = [(r["counts_y"], (r["aim_pitch"] - p["aim_pitch"]) * cfg.aim_pitch_scale * report.UNITS_PER_DEGREE)
+    yaw = [(r["frame"], r["counts_x"], r["aim_yaw"] - p["aim_yaw"]) for p, r in frames]
+    pitch = [(r["frame"], r["counts_y"], (r["aim_pitch"] - p["aim_pitch"]) * cfg.aim_pitch_scale * report.UNITS_PER_DEGREE)
              for p, r in frames if r["counts_y"] and low < r["aim_pitch"] < high]
-    return [yaw, line(f"{label} pitch", report.aim_sensitivity(cfg, 1) * report.DEGREES_PER_COUNT * ratio,
-                      [c for c, _ in pitch], [m for _, m in pitch])]
+    return [line(f"{label} yaw", report.aim_sensitivity(cfg, 0) * report.DEGREES_PER_COUNT * ratio, yaw),
+            line(f"{label} pitch", report.aim_sensitivity(cfg, 1) * report.DEGREES_PER_COUNT * ratio, pitch)]
 
 
 def measure(setting, rows):
     cfg = setting.config()
-    lines, result = chase_lines(rows, cfg)
-    return {"setting": setting, "lines": lines + aim_lines(rows, cfg, setting.zoom), "series": result["yaw_series"]}
+    return {"setting": setting, "lines": chase_lines(rows, cfg) + aim_lines(rows, cfg, setting.zoom)}
 
 
 def cm_per_turn(degrees_per_count, dpi):
@@ -191,19 +188,32 @@ NOTES = (
 
 
 def plot(measured, out_dir):
+    """One panel per setting: the running total off the target of each yaw line, frame by frame."""
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
-    fig, ax = plt.subplots(figsize=(9, 5.5))
-    for m in measured:
-        s = m["series"]
-        ax.plot(s["frame"], [y - i for y, i in zip(s["yaw"], s["ideal"])], "-", lw=0.9, label=m["setting"].title)
-    ax.axhspan(-1.0, 1.0, color="0.92", zorder=0, label="within one rotation unit")
-    ax.set_ylim(-RUNNING_OFF, RUNNING_OFF)
-    return report.finish(fig, ax, out_dir, "accuracy-matrix.png", "game frame",
-                         "chase yaw turned - target so far, rotation units",
-                         "The raw camera's yaw against its target at each setting of the matrix",
-                         f"{len(measured)} runs of the stand-in game")
+    columns = 2
+    rows = (len(measured) + columns - 1) // columns
+    fig, axes = plt.subplots(rows, columns, figsize=(11, 2.6 * rows + 1.2), squeeze=False)
+    for ax, m in zip(axes.flat, measured):
+        for ln in m["lines"]:
+            if ln["camera"].endswith("yaw"):
+                frames, running = ln["series"]
+                ax.step(frames, running, where="post", lw=0.8, label=f"{ln['camera']} ({ln['running']:.2f} worst)")
+        ax.axhspan(-1.0, 1.0, color="0.92", zorder=0)
+        ax.set_ylim(-RUNNING_OFF, RUNNING_OFF)
+        ax.set_title(m["setting"].title, fontsize=8)
+        ax.tick_params(labelsize=7)
+        ax.grid(alpha=0.3)
+        ax.legend(fontsize=7, loc="lower right")
+    for ax in list(axes.flat)[len(measured):]:
+        ax.set_visible(False)
+    fig.supxlabel("game frame", fontsize=9)
+    fig.supylabel("yaw turned - target, running total, rotation units (shaded: within one unit)", fontsize=9)
+    fig.suptitle("The raw camera at each setting of the settings matrix: chase and aim yaw against their targets\n" +
+                 report.provenance(), fontsize=9)
+    fig.tight_layout()
+    return report.save(fig, out_dir, "accuracy-matrix.png")
 
 
 def main(argv=None):

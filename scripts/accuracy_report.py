@@ -459,15 +459,15 @@ def plots(results, cfg, out_dir):
         ax.plot(s["frame"], [y - i for y, i in zip(s["yaw"], s["ideal"])], "-", lw=1, color=colour, zorder=z,
                 label=f"{label} camera: " + ("drift" if r["yaw"]["proportional"] else "difference from the raw target"))
     s = next(iter(results.values()))["yaw_series"]
-    top.plot(s["frame"], [v / UNITS_PER_DEGREE for v in s["ideal"]], "--", lw=0.8, color="black", zorder=1,
+    top.plot(s["frame"], [v / UNITS_PER_DEGREE for v in s["ideal"]], "--", lw=0.8, color="black", zorder=20,
              label="target: counts so far x 0.169 deg x sensitivity")
-    top.set_ylabel("yaw turned since the first frame (degrees)")
+    top.set_ylabel("yaw turned (degrees)")
     top.grid(alpha=0.3)
     top.legend(fontsize=8, loc="best")
     ax.set_yscale("symlog", linthresh=1.0)
     ax.axhspan(-1.0, 1.0, color="0.9", zorder=0, label="within one rotation unit")
     written.append(finish(fig, ax, out_dir, "accuracy-yaw.png", "game frame",
-                          "turned - target, rotation units (linear within +-1, log beyond)",
+                          "turned - target, units\n(linear within +-1, log beyond)",
                           "Yaw against its target, frame by frame", settings, top))
 
     fig, ax = plt.subplots(figsize=(9, 5.5))

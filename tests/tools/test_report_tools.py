@@ -4,16 +4,19 @@ import contextlib
 import io
 import math
 import os
+import random
 import re
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
+import accuracy_matrix  # noqa: E402
 import accuracy_report  # noqa: E402
 import trace_plot  # noqa: E402
 
 UPC = 30.765511111111113
+UNITS_PER_DEGREE = 65536 / 360
 
 
 def raw_yaw(counts, upc):
@@ -240,6 +243,95 @@ class AccuracyReport(unittest.TestCase):
         code, text = run_report([f"raw={path}"])
         self.assertEqual(code, 2)
         self.assertIn("no header line", text)
+
+
+class AccuracyMatrix(unittest.TestCase):
+    AIM_FROM, ZOOM_FROM, FRAMES = 200, 240, 320
+    ZOOM_MATCH = math.tan(math.radians(15)) / math.tan(math.radians(35))   # 30 degrees zoomed from 70
+
+    def rows(self, chase, aim, zoom=1.0, zooms=False, carry=True):
+        """Frames of a camera that turns chase=(yaw, pitch) and aim=(yaw, pitch) degrees per count, the aim
+        times zoom while zoomed: whole units with the fraction carried (or dropped), pitch exact, the first
+        aiming frame applying nothing. The aimer sees a field of view of 70, 30 once zoomed."""
+        rng = random.Random(3)
+        counts = [(0, 0)] + [(rng.choice((-30, -7, -1, 0, 1, 2, 12, 45)), rng.choice((-3, -1, 0, 1, 2)))
+                             for _ in range(self.FRAMES - 1)]
+        rows, yaw, pitch, aim_yaw, aim_pitch, rest, aim_rest = [], 0, -4000.0, 0, 0.0, 0.0, 0.0
+
+        def whole(units, kept):
+            total = units + (kept if carry else 0.0)
+            return math.trunc(total), total - math.trunc(total)
+        for i, (cx, cy) in enumerate(counts):
+            aiming, zoomed = i >= self.AIM_FROM, zooms and i >= self.ZOOM_FROM
+            scale = zoom if zoomed else 1.0
+            if not aiming:
+                turn, rest = whole(cx * chase[0] * UNITS_PER_DEGREE, rest)
+                yaw += turn
+                pitch += cy * chase[1] * UNITS_PER_DEGREE
+            elif i > self.AIM_FROM:
+                turn, aim_rest = whole(cx * aim[0] * scale * UNITS_PER_DEGREE, aim_rest)
+                aim_yaw += turn
+                aim_pitch += cy * aim[1] * scale / 2.0
+            rows.append({"frame": i, "counts_x": cx, "counts_y": cy, "aim": int(aiming), "yaw": yaw,
+                         "curve_position": 0.5, "view_pitch": pitch, "aim_yaw": aim_yaw, "aim_pitch": aim_pitch,
+                         "aim_zoomed": int(zoomed), "aim_fov": 30.0 if zoomed else 70.0})
+        return rows
+
+    def test_each_setting_is_measured_against_its_own_expected_figures(self):
+        by_name = {s.name: s for s in accuracy_matrix.MATRIX}
+        d = 0.169
+        every = {"chase yaw", "chase pitch", "aim yaw", "aim pitch"}
+        # The zoom runs measure the zoomed frames: 30 of 70 degrees with ZoomMatch; AimZoomed 0.5 without.
+        ratios = {"global-0.3": self.ZOOM_MATCH, "global-2.5": 0.5}
+        # (case, setting, camera: chase and aim degrees per count, zoom factor, carry, lines that are off)
+        cases = [
+            ("defaults", accuracy_matrix.MAIN, (d, d), (0.7 * d, 0.7 * d), 1.0, True, set()),
+            ("defaults, fraction dropped", accuracy_matrix.MAIN, (d, d), (0.7 * d, 0.7 * d), 1.0, False,
+             {"chase yaw", "aim yaw"}),
+            ("Global 0.3, zoomed with ZoomMatch", by_name["global-0.3"], (0.3 * d, 0.3 * d),
+             (0.21 * d, 0.21 * d), self.ZOOM_MATCH, True, set()),
+            ("Global 0.3, zoom not matched", by_name["global-0.3"], (0.3 * d, 0.3 * d), (0.21 * d, 0.21 * d),
+             1.0, True, {"aim, zoomed (ratio 0.3827), yaw", "aim, zoomed (ratio 0.3827), pitch"}),
+            ("ZoomMatch off, matched all the same", by_name["global-2.5"], (2.5 * d, 2.5 * d),
+             (1.75 * d, 1.75 * d), 0.5 * self.ZOOM_MATCH, True,
+             {"aim, zoomed (ratio 0.5000), yaw", "aim, zoomed (ratio 0.5000), pitch"}),
+            ("X and Y apart", by_name["x-1.5-y-0.5"], (1.5 * d, 0.5 * d), (0.4 * d, 1.2 * d), 1.0, True, set()),
+            ("X and Y swapped", by_name["x-1.5-y-0.5"], (0.5 * d, 1.5 * d), (1.2 * d, 0.4 * d), 1.0, True, every),
+            ("slider 1.5", by_name["slider-1.5"], (1.5 * d, 1.5 * d), (1.05 * d, 1.05 * d), 1.0, True, set()),
+            ("slider ignored", by_name["slider-1.5"], (d, d), (0.7 * d, 0.7 * d), 1.0, True, every),
+            ("invert Y, slider off", by_name["invert-y"], (d, -d), (0.7 * d, -0.7 * d), 1.0, True, set()),
+            ("invert Y missed", by_name["invert-y"], (d, d), (0.7 * d, 0.7 * d), 1.0, True,
+             {"chase pitch", "aim pitch"}),
+        ]
+        for name, setting, chase, aim, zoom, carry, off in cases:
+            with self.subTest(name):
+                rows = self.rows(chase, aim, zoom, setting.zoom, carry)
+                lines = accuracy_matrix.measure(setting, rows)["lines"]
+                names = [ln["camera"] for ln in lines]
+                aim_lines = [f"aim, zoomed (ratio {ratios[setting.name]:.4f}), {a}" if setting.zoom else f"aim {a}"
+                             for a in ("yaw", "pitch")]
+                self.assertEqual(names, ["chase yaw", "chase pitch"] + aim_lines)
+                self.assertEqual({ln["camera"] for ln in lines if ln["off"]}, off)
+                for ln in lines:
+                    if not ln["off"]:
+                        self.assertAlmostEqual(ln["measured"], ln["expected"], delta=abs(ln["expected"]) * 0.005)
+                        self.assertLess(ln["running"], 2.0)
+
+    def test_plan_and_card_text(self):
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            self.assertEqual(accuracy_matrix.main(["plan", "--aim-frames", "500:619"]), 0)
+        plan = {name: (ini, options) for name, ini, options in (ln.split("\t") for ln in out.getvalue().splitlines())}
+        self.assertEqual(list(plan), [s.name for s in accuracy_matrix.MATRIX])
+        self.assertIn("[Sensitivity]\\r\\nGlobal=0.3\\r\\n", plan["global-0.3"][0])
+        self.assertEqual(plan["global-0.3"][1], "--aim-view 520:1:30:0")
+        self.assertEqual(plan["invert-y"][1], "--slider 1.5 --input-bools 0x2")
+        self.assertIn("UseGameSlider=0", plan["invert-y"][0])
+        # cm/360 of 0.169 degrees per count: 2130.2 counts a turn, 5.33 inches at 400 DPI.
+        measured = [accuracy_matrix.measure(accuracy_matrix.MAIN, self.rows((0.169, 0.169), (0.1183, 0.1183)))]
+        text = accuracy_matrix.matrix_text(measured)
+        self.assertIn(": chase yaw 13.5 cm at 400 DPI, 3.4 cm at 1600 DPI; aim yaw 19.3 cm at 400 DPI, 4.8 cm at 1600 DPI",
+                      text)
 
 
 TRACE = (
