@@ -19,7 +19,6 @@ zoom ratio: the tangent of half the zoomed field of view over that of the last u
 on (fields of view from the results' aim columns), times AimZoomed while zoomed.
 """
 import argparse
-import itertools
 import math
 import os
 import sys
@@ -97,14 +96,12 @@ def line(camera, expected_deg, frames):
     upc = expected_deg * report.UNITS_PER_DEGREE
     counts, moves = [c for _, c, _ in frames], [m for _, _, m in frames]
     figures = report.axis_figures(counts, moves, upc)
-    running = list(itertools.accumulate(m - c * upc for c, m in zip(counts, moves)))
-    worst_running = max((abs(v) for v in running), default=0.0)
     measured = figures["per_count"] if figures["proportional"] else None
     off = (measured is None or abs(measured - expected_deg) > abs(expected_deg) * MEASURED_OFF
-           or worst_running >= RUNNING_OFF)
+           or figures["running_worst"] >= RUNNING_OFF)
     return {"camera": camera, "expected": expected_deg, "measured": measured, "frames": figures["frames_moving"],
-            "worst": figures["worst"], "running": worst_running, "off": off,
-            "series": ([f for f, _, _ in frames], running)}
+            "worst": figures["worst"], "running": figures["running_worst"], "off": off,
+            "series": ([f for f, _, _ in frames], figures["running"])}
 
 
 def chase_lines(rows, cfg):

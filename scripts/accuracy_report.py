@@ -143,15 +143,19 @@ def axis_figures(counts, moves, units_per_count):
     frames would carry the bias of whole-unit rounding, which keeps every frame's fraction on the side of
     zero. The camera is proportional when k times each frame's counts gives every frame's move, frames
     without counts included, to within PROPORTIONAL_UNITS; only then does it have degrees per count.
-    Per-frame errors are each frame's move minus its counts times the target."""
+    Per-frame errors are each frame's move minus its counts times the target; the running error is their
+    sum over the frames so far."""
     so_far = list(itertools.accumulate(counts))
     fit = best_fit(so_far, list(itertools.accumulate(moves))) if any(counts) else None
     off_fit = max((abs(m - fit["per_count"] * c) for c, m in zip(counts, moves)), default=0.0) if fit else None
-    errors = [abs(m - c * units_per_count) for c, m in zip(counts, moves)]
+    errors = [m - c * units_per_count for c, m in zip(counts, moves)]
+    running = list(itertools.accumulate(errors))
     return {"frames_moving": sum(1 for c in counts if c), "fit": fit, "off_fit": off_fit,
             "proportional": fit is not None and off_fit <= PROPORTIONAL_UNITS,
             "per_count": fit["per_count"] / UNITS_PER_DEGREE if fit else None,
-            "mean_abs": statistics.fmean(errors) if errors else 0.0, "worst": max(errors, default=0.0)}
+            "mean_abs": statistics.fmean(abs(e) for e in errors) if errors else 0.0,
+            "worst": max((abs(e) for e in errors), default=0.0),
+            "running": running, "running_worst": max((abs(e) for e in running), default=0.0)}
 
 
 def pitch_ends(rows):
@@ -214,14 +218,11 @@ def analyse(rows, cfg, ends=None):
         series["ideal"].append(counts * yaw_upc)
         if r["counts_x"] != 0:
             series["frame_counts"].append(abs(r["counts_x"]))
-            series["frame_dpc"].append((r["yaw"] - prev["yaw"]) / r["counts_x"] / UNITS_PER_DEGREE *
-                                       (-1.0 if cfg.invert_x else 1.0))
+            series["frame_dpc"].append((r["yaw"] - prev["yaw"]) / r["counts_x"] / UNITS_PER_DEGREE)
     drift = series["yaw"][-1] - series["ideal"][-1]
     out["yaw"] = {"counts": counts, "moved": moved, "reversals": reversals,
                   "turned": series["yaw"][-1], "target": series["ideal"][-1], "drift": drift,
-                  "whole_drift": math.trunc(drift),
-                  "running_worst": max(abs(y - i) for y, i in zip(series["yaw"], series["ideal"])),
-                  **axis_figures(frame_counts, turns, yaw_upc)}
+                  "whole_drift": math.trunc(drift), **axis_figures(frame_counts, turns, yaw_upc)}
     out["lag"] = step_response(chase)
     out["yaw_series"] = series
 
@@ -243,8 +244,8 @@ def analyse(rows, cfg, ends=None):
         pitch_counts.append(r["counts_y"])
         pitch_moves.append(r["view_pitch"] - prev["view_pitch"])
     figures = axis_figures(pitch_counts, pitch_moves, pitch_upc)
-    errors = [m - c * pitch_upc for c, m in zip(pitch_counts, pitch_moves)]
-    out["pitch"] = {"error_sum": sum(errors), "frames": len(errors), "at_end": at_end, **figures}
+    out["pitch"] = {"error_sum": figures["running"][-1] if pitch_counts else 0.0, "frames": len(pitch_counts),
+                    "at_end": at_end, **figures}
     out["pitch_series"] = p_series
 
     # Aiming: the frames that ran the aimer, against the counts they carried.
