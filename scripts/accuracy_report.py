@@ -7,7 +7,8 @@ Columns are found by their names in the header line, so columns added later do n
 
 Targets, in host rotation units (65536 a turn):
   yaw    each count turns the chase camera by Global x X x slider x 30.765511111111113 units
-         (0.169 degrees at sensitivity 1), times -1 with invert X;
+         (0.169 degrees at sensitivity 1), times -1 with invert X; the slider counts only with
+         --use-game-slider 1 (the default), as the plug-in's UseGameSlider;
   pitch  each count moves the view pitch by Global x Y x slider x 30.765511111111113 units, times -1
          with invert Y, from where the previous frame left it; frames that end at an end of the curve
          (position 0 or 1) cannot meet it and are counted apart; the plotted target is held at each end
@@ -16,7 +17,14 @@ Targets, in host rotation units (65536 a turn):
          whose value is in degrees divided by the aimer's pitch scale), unzoomed.
 The first frame line is the baseline: the totals count the frames after it.
 
-Response lag, from a step in the mouse script (the first stretch of at least 30 frames with the same
+A camera is proportional when one factor k (fitted to its running totals) times each frame's counts
+gives every frame's turn to within two units; only such a camera gets degrees per count and a drift.
+Any other, such as the game's emulated stick, reads "not proportional: no degrees per count", and its
+net turn is a difference from the raw target. Per-frame errors are in rotation units: whole-unit
+rounding with the fraction carried keeps a frame under one unit off (two where the fraction changes
+sign) and the running total within one.
+
+Response lag, in game frames, from a step in the mouse script (the first stretch of at least 30 frames with the same
 X count and no Y count, after at least 20 frames at rest): the per-frame turn of each camera against
 its own steady turn at the end of the step. "To full effect" counts the frames from the step's first
 frame until the turn is within 1 unit (or 1 %) of that steady turn and stays there; "after the counts
@@ -25,9 +33,8 @@ its own frame shows 0 and 0.
 
 Every figure is measured in the stand-in game (OrvaneStandin.exe, a process laid out like the reference
 build at every place the plug-in looks), not in the game itself, with the plug-in built from this
-source tree; the table and every plot say so. Each camera's own best fit (degrees per count, a line
-through the origin over its frames with X motion) stands beside the target, with how far its frames
-scatter around that fit; response lags are also given in milliseconds at 60 frames per second.
+source tree; the table and every plot say so. Response lags are also given in milliseconds at 60 and
+at 144 frames per second.
 
 Prints a table and writes PNG plots to --out-dir. With --require-exact LABEL the exit code is 1
 unless that camera's yaw drift over the whole script is 0 whole rotation units.
