@@ -7,7 +7,8 @@ Columns are found by their names in the header line, so columns added later do n
 
 Targets, in host rotation units (65536 a turn):
   yaw    each count turns the chase camera by Global x X x slider x 30.765511111111113 units
-         (0.169 degrees at sensitivity 1), times -1 with invert X;
+         (0.169 degrees at sensitivity 1), times -1 with invert X; the slider counts only with
+         --use-game-slider 1 (the default), as the plug-in's UseGameSlider;
   pitch  each count moves the view pitch by Global x Y x slider x 30.765511111111113 units, times -1
          with invert Y, from where the previous frame left it; frames that end at an end of the curve
          (position 0 or 1) cannot meet it and are counted apart; the plotted target is held at each end
@@ -16,7 +17,14 @@ Targets, in host rotation units (65536 a turn):
          whose value is in degrees divided by the aimer's pitch scale), unzoomed.
 The first frame line is the baseline: the totals count the frames after it.
 
-Response lag, from a step in the mouse script (the first stretch of at least 30 frames with the same
+A camera is proportional when one factor k (fitted to its running totals) times each frame's counts
+gives every frame's turn to within two units; only such a camera gets degrees per count and a drift.
+Any other, such as the game's emulated stick, reads "not proportional: no degrees per count", and its
+net turn is a difference from the raw target. Per-frame errors are in rotation units: whole-unit
+rounding with the fraction carried keeps a frame under one unit off (two where the fraction changes
+sign) and the running total within one.
+
+Response lag, in game frames, from a step in the mouse script (the first stretch of at least 30 frames with the same
 X count and no Y count, after at least 20 frames at rest): the per-frame turn of each camera against
 its own steady turn at the end of the step. "To full effect" counts the frames from the step's first
 frame until the turn is within 1 unit (or 1 %) of that steady turn and stays there; "after the counts
@@ -25,15 +33,15 @@ its own frame shows 0 and 0.
 
 Every figure is measured in the stand-in game (OrvaneStandin.exe, a process laid out like the reference
 build at every place the plug-in looks), not in the game itself, with the plug-in built from this
-source tree; the table and every plot say so. Each camera's own best fit (degrees per count, a line
-through the origin over its frames with X motion) stands beside the target, with how far its frames
-scatter around that fit; response lags are also given in milliseconds at 60 frames per second.
+source tree; the table and every plot say so. Response lags are also given in milliseconds at 60 and
+at 144 frames per second.
 
 Prints a table and writes PNG plots to --out-dir. With --require-exact LABEL the exit code is 1
 unless that camera's yaw drift over the whole script is 0 whole rotation units.
 """
 import argparse
 import csv
+import itertools
 import math
 import os
 import re
@@ -43,7 +51,6 @@ import sys
 UNITS_PER_COUNT = 30.765511111111113   # 0.169 degrees in rotation units
 UNITS_PER_DEGREE = 65536.0 / 360.0
 DEGREES_PER_COUNT = 0.169
-FRAME_MS_AT_60 = 1000.0 / 60.0
 
 SCRIPT_DIR = os.path.dirname(os.path.abspath(__file__))
 
@@ -102,9 +109,28 @@ def provenance():
             f"with this tree's own build of OrvaneRawMouseFix {plugin_version()}")
 
 
+def game_slider(cfg):
+    """The game's slider as the plug-in applies it: only with UseGameSlider on."""
+    return cfg.slider if getattr(cfg, "use_game_slider", True) else 1.0
+
+
+def invert(cfg, axis):
+    return -1.0 if (cfg.invert_y if axis else cfg.invert_x) else 1.0
+
+
+def sensitivity(cfg, axis):
+    """The chase camera's multiplier of 0.169 degrees per count on axis 0 (X) or 1 (Y), with its sign."""
+    return cfg.global_ * (cfg.y if axis else cfg.x) * game_slider(cfg) * invert(cfg, axis)
+
+
+def aim_sensitivity(cfg, axis):
+    """The aim's multiplier of 0.169 degrees per count, unzoomed, with its sign."""
+    return cfg.global_ * (cfg.aim_y if axis else cfg.aim_x) * game_slider(cfg) * invert(cfg, axis)
+
+
 def best_fit(counts, turns):
-    """Degrees per count of the line through the origin that fits the frames' turns best (least squares),
-    and the root mean square of the frames' distance from it in degrees per frame; None without counts."""
+    """The slope of the line through the origin that fits the turns best (least squares), and the root
+    mean square of their distance from it, in the turns' unit; None when every count is 0."""
     denominator = sum(c * c for c in counts)
     if denominator == 0:
         return None
@@ -113,11 +139,30 @@ def best_fit(counts, turns):
     return {"per_count": slope, "scatter": scatter}
 
 
-def spread(values):
-    if not values:
-        return None
-    return {"mean": statistics.fmean(values), "sd": statistics.pstdev(values) if len(values) > 1 else 0.0,
-            "min": min(values), "max": max(values), "n": len(values)}
+# A camera that turns whole rotation units and carries the fraction to the next frame is off its own
+# factor times the counts by under one unit in a frame, by under two where the fraction changes sign.
+PROPORTIONAL_UNITS = 2.0
+
+
+def axis_figures(counts, moves, units_per_count):
+    """One axis of one camera: its frames' counts and moves (rotation units) against the target units
+    per count. Its factor k fits the running totals (move so far = k x counts so far): a fit to single
+    frames would carry the bias of whole-unit rounding, which keeps every frame's fraction on the side of
+    zero. The camera is proportional when k times each frame's counts gives every frame's move, frames
+    without counts included, to within PROPORTIONAL_UNITS; only then does it have degrees per count.
+    Per-frame errors are each frame's move minus its counts times the target; the running error is their
+    sum over the frames so far."""
+    so_far = list(itertools.accumulate(counts))
+    fit = best_fit(so_far, list(itertools.accumulate(moves))) if any(counts) else None
+    off_fit = max((abs(m - fit["per_count"] * c) for c, m in zip(counts, moves)), default=0.0) if fit else None
+    errors = [m - c * units_per_count for c, m in zip(counts, moves)]
+    running = list(itertools.accumulate(errors))
+    return {"frames_moving": sum(1 for c in counts if c), "fit": fit, "off_fit": off_fit,
+            "proportional": fit is not None and off_fit <= PROPORTIONAL_UNITS,
+            "per_count": fit["per_count"] / UNITS_PER_DEGREE if fit else None,
+            "mean_abs": statistics.fmean(abs(e) for e in errors) if errors else 0.0,
+            "worst": max((abs(e) for e in errors), default=0.0),
+            "running": running, "running_worst": max((abs(e) for e in running), default=0.0)}
 
 
 def pitch_ends(rows):
@@ -156,45 +201,42 @@ def analyse(rows, cfg, ends=None):
     when not given)."""
     if ends is None:
         ends = pitch_ends(rows)
-    yaw_upc = cfg.global_ * cfg.x * cfg.slider * UNITS_PER_COUNT * (-1.0 if cfg.invert_x else 1.0)
-    pitch_upc = cfg.global_ * cfg.y * cfg.slider * UNITS_PER_COUNT * (-1.0 if cfg.invert_y else 1.0)
+    yaw_upc = sensitivity(cfg, 0) * UNITS_PER_COUNT
+    pitch_upc = sensitivity(cfg, 1) * UNITS_PER_COUNT
     chase = [r for r in rows if r["aim"] == 0]
     base = chase[0]
     out = {"chase_frames": len(chase), "aim_frames": len(rows) - len(chase)}
 
-    # Yaw: cumulative counts against the turned yaw; per frame degrees per count where counts arrived.
-    series = {"cum_counts": [0.0], "yaw": [0.0], "ideal": [0.0], "frame_counts": [], "frame_dpc": []}
-    counts = moved = turned_abs = reversals = 0
+    # Yaw: each frame's turn against its counts times the target, and the running totals of both.
+    series = {"frame": [base["frame"]], "yaw": [0.0], "ideal": [0.0], "frame_counts": [], "frame_dpc": []}
+    counts = moved = reversals = 0
     direction = 0
-    fit_counts, fit_turns = [], []
+    turns, frame_counts = [], []
     for prev, r in zip(chase, chase[1:]):
         counts += r["counts_x"]
         moved += abs(r["counts_x"])
-        turned_abs += abs(r["yaw"] - prev["yaw"])
         if r["counts_x"]:
             reversals += direction != 0 and (r["counts_x"] > 0) != (direction > 0)
             direction = r["counts_x"]
-        series["cum_counts"].append(counts)
+        turns.append(r["yaw"] - prev["yaw"])
+        frame_counts.append(r["counts_x"])
+        series["frame"].append(r["frame"])
         series["yaw"].append(r["yaw"] - base["yaw"])
         series["ideal"].append(counts * yaw_upc)
         if r["counts_x"] != 0:
-            fit_counts.append(r["counts_x"] * (-1.0 if cfg.invert_x else 1.0))
-            fit_turns.append((r["yaw"] - prev["yaw"]) / UNITS_PER_DEGREE)
             series["frame_counts"].append(abs(r["counts_x"]))
-            series["frame_dpc"].append((r["yaw"] - prev["yaw"]) / r["counts_x"] / UNITS_PER_DEGREE *
-                                       (-1.0 if cfg.invert_x else 1.0))
+            series["frame_dpc"].append((r["yaw"] - prev["yaw"]) / r["counts_x"] / UNITS_PER_DEGREE)
     drift = series["yaw"][-1] - series["ideal"][-1]
-    out["yaw"] = {"per_count": spread(series["frame_dpc"]), "counts": counts, "moved": moved, "reversals": reversals,
-                  "weighted_per_count": turned_abs / moved / UNITS_PER_DEGREE if moved else None,
+    out["yaw"] = {"counts": counts, "moved": moved, "reversals": reversals,
                   "turned": series["yaw"][-1], "target": series["ideal"][-1], "drift": drift,
-                  "whole_drift": math.trunc(drift), "fit": best_fit(fit_counts, fit_turns)}
+                  "whole_drift": math.trunc(drift), **axis_figures(frame_counts, turns, yaw_upc)}
     out["lag"] = step_response(chase)
     out["yaw_series"] = series
 
     # Pitch: from where the previous frame left it, by the counts of this frame.
     p_series = {"frame": [], "pitch": [], "target": []}
     target = base["view_pitch"]
-    per_count, errors, at_end = [], [], 0
+    pitch_counts, pitch_moves, at_end = [], [], 0
     for prev, r in zip(chase, chase[1:]):
         delta = r["counts_y"] * pitch_upc
         target = clamp_to_ends(target + delta, ends)
@@ -206,12 +248,11 @@ def analyse(rows, cfg, ends=None):
         if r["curve_position"] <= 0.0 or r["curve_position"] >= 1.0:
             at_end += 1
             continue
-        errors.append(r["view_pitch"] - (prev["view_pitch"] + delta))
-        per_count.append((r["view_pitch"] - prev["view_pitch"]) / r["counts_y"] / UNITS_PER_DEGREE *
-                         (-1.0 if cfg.invert_y else 1.0))
-    out["pitch"] = {"per_count": spread(per_count), "error_sum": sum(errors), "frames": len(errors),
-                    "at_end": at_end, "mean_abs": statistics.fmean(abs(e) for e in errors) if errors else 0.0,
-                    "worst": max((abs(e) for e in errors), default=0.0)}
+        pitch_counts.append(r["counts_y"])
+        pitch_moves.append(r["view_pitch"] - prev["view_pitch"])
+    figures = axis_figures(pitch_counts, pitch_moves, pitch_upc)
+    out["pitch"] = {"error_sum": figures["running"][-1] if pitch_counts else 0.0, "frames": len(pitch_counts),
+                    "at_end": at_end, **figures}
     out["pitch_series"] = p_series
 
     # Aiming: the frames that ran the aimer, against the counts they carried.
@@ -233,8 +274,8 @@ def analyse(rows, cfg, ends=None):
                 "counts_x": cx, "counts_y": cy, "turned_deg": turned, "pitched_deg": pitched,
                 "frames_right": sum(1 for i in counted if rows[i]["counts_x"] > 0),
                 "frames_left": sum(1 for i in counted if rows[i]["counts_x"] < 0),
-                "target_yaw_deg": cx * cfg.global_ * DEGREES_PER_COUNT * cfg.aim_x * cfg.slider,
-                "target_pitch_deg": cy * cfg.global_ * DEGREES_PER_COUNT * cfg.aim_y * cfg.slider,
+                "target_yaw_deg": cx * aim_sensitivity(cfg, 0) * DEGREES_PER_COUNT,
+                "target_pitch_deg": cy * aim_sensitivity(cfg, 1) * DEGREES_PER_COUNT,
             }
     return out
 
@@ -285,75 +326,107 @@ def step_response(chase):
             "offsets": [i - first for i in range(lo, hi)], "relative": [turn[i] / steady for i in range(lo, hi)]}
 
 
-def frames_and_ms(frames):
-    """A frame count and its time at 60 frames per second, e.g. "13 = 217 ms"."""
-    return f"{frames} = {frames * FRAME_MS_AT_60:.0f} ms"
+FRAME_RATES = (60, 144)   # frames a second at which a lag in game frames is also given in milliseconds
+
+
+def lag_ms(frames):
+    """A lag in game frames as milliseconds at each of FRAME_RATES, e.g. "217 / 90 ms"."""
+    return " / ".join(f"{frames * 1000.0 / fps:.0f}" for fps in FRAME_RATES) + " ms"
+
+
+def lag_text(frames):
+    """A lag in game frames with its milliseconds, e.g. "13 frames = 217 ms at 60 fps, 90 ms at 144 fps"."""
+    return f"{frames} frames = " + ", ".join(f"{frames * 1000.0 / fps:.0f} ms at {fps} fps" for fps in FRAME_RATES)
 
 
 def fmt(value, digits=4):
     return "-" if value is None else f"{value:.{digits}f}"
 
 
+NOT_PROPORTIONAL = "not proportional: no degrees per count"
+
+
+def per_count_cell(axis):
+    """The camera's degrees per count on the axis, or why it has none."""
+    if axis["fit"] is None:
+        return "no motion"
+    return fmt(axis["per_count"]) if axis["proportional"] else NOT_PROPORTIONAL
+
+
+def layout(head, lines):
+    """Text lines of a table: a head of column labels and lines that are either a section title (a
+    string) or (title, cells); every column as wide as its widest cell."""
+    rows = [line for line in lines if not isinstance(line, str)]
+    title_width = max(len(title) for title, _ in rows) + 2
+    widths = [max(len(cells[i]) for _, cells in rows + [("", head)]) + 2 for i in range(len(head))]
+    header = " " * title_width + "".join(f"{h:>{w}}" for h, w in zip(head, widths))
+    out = [header, "-" * len(header)]
+    for line in lines:
+        if isinstance(line, str):
+            out.append(line)
+        else:
+            title, cells = line
+            out.append(f"{title:{title_width}}" + "".join(f"{c:>{w}}" for c, w in zip(cells, widths)))
+    return out
+
+
 def table(results, cfg):
     labels = list(results)
-    width = 24
-    title_width = 46
-    lines = [provenance(), "units: rotation units of the game, 65536 to a full turn (182.04 to a degree)"]
-    head = f"{'':{title_width}}" + "".join(f"{label:>{width}}" for label in labels)
-    lines.append(head)
-    lines.append("-" * len(head))
+    lines = []
 
     def row(title, cell):
-        lines.append(f"{title:{title_width}}" + "".join(f"{cell(results[l]):>{width}}" for l in labels))
+        lines.append((title, [cell(results[label]) for label in labels]))
 
-    def per_count(axis, key):
-        return lambda r: fmt(r[axis]["per_count"] and r[axis]["per_count"][key])
+    def proportional_only(cell):
+        return lambda r: cell(r) if r["yaw"]["proportional"] else "-"
 
-    def min_max(axis):
-        return lambda r: "-" if not r[axis]["per_count"] else \
-            f"{r[axis]['per_count']['min']:.4f} .. {r[axis]['per_count']['max']:.4f}"
-
-    target_yaw = cfg.global_ * cfg.x * cfg.slider * DEGREES_PER_COUNT
-    target_pitch = cfg.global_ * cfg.y * cfg.slider * DEGREES_PER_COUNT
-    lines.append(f"yaw, degrees per count (target {target_yaw:.4f})")
-    row("  whole script: sum |turn| / sum |counts|", lambda r: fmt(r["yaw"]["weighted_per_count"]))
-    row("  mean of the frames' own ratios", per_count("yaw", "mean"))
-    row("    spread (sd) over frames", per_count("yaw", "sd"))
-    row("    min .. max", min_max("yaw"))
-    row("    frames with X motion", lambda r: str(r["yaw"]["per_count"]["n"] if r["yaw"]["per_count"] else 0))
-    row("  best fit over those frames (turn = k x counts)", lambda r: fmt(r["yaw"]["fit"] and r["yaw"]["fit"]["per_count"]))
-    row("    frames' scatter around it, deg (RMS)", lambda r: fmt(r["yaw"]["fit"] and r["yaw"]["fit"]["scatter"]))
+    target_yaw = sensitivity(cfg, 0) * DEGREES_PER_COUNT
+    target_pitch = sensitivity(cfg, 1) * DEGREES_PER_COUNT
+    lines.append(f"yaw (target {target_yaw:.4f} degrees = {target_yaw * UNITS_PER_DEGREE:.3f} units per count)")
+    row("  degrees per count (turn = k x counts)", lambda r: per_count_cell(r["yaw"]))
+    row("  worst frame off its own k x counts, units", lambda r: fmt(r["yaw"]["off_fit"], 2))
+    row("  frames with X motion", lambda r: str(r["yaw"]["frames_moving"]))
+    row("  per-frame error, units: mean |e| / worst",
+        proportional_only(lambda r: f"{r['yaw']['mean_abs']:.3f} / {r['yaw']['worst']:.3f}"))
+    row("  running total off the target: worst, units", proportional_only(lambda r: f"{r['yaw']['running_worst']:.3f}"))
     lines.append("yaw, whole script")
     row("  counts moved (sum |counts|)", lambda r: f"{r['yaw']['moved']:.0f}")
     row("  net counts (sum of counts)", lambda r: f"{r['yaw']['counts']:.0f}")
     row("  changes of direction", lambda r: str(r["yaw"]["reversals"]))
     row("  net turn, units: turned / target", lambda r: f"{r['yaw']['turned']:.0f} / {r['yaw']['target']:.1f}")
-    row("  drift (turned - target), whole units", lambda r: f"{r['yaw']['whole_drift']:+d}" if r["yaw"]["whole_drift"] else "0")
-    row("  drift, units (degrees)", lambda r: f"{r['yaw']['drift']:+.2f} ({r['yaw']['drift'] / UNITS_PER_DEGREE:+.3f})")
-    lines.append(f"pitch, degrees per count (target {target_pitch:.4f})")
-    row("  mean of the frames' own ratios", per_count("pitch", "mean"))
-    row("    spread (sd) over frames", per_count("pitch", "sd"))
-    row("    min .. max", min_max("pitch"))
+
+    def net(proportional, text):
+        return lambda r: text(r["yaw"]) if r["yaw"]["proportional"] == proportional else "-"
+    row("  drift (turned - target), whole units", net(True, lambda y: f"{y['whole_drift']:+d}" if y["whole_drift"] else "0"))
+    row("  drift, units (degrees)", net(True, lambda y: f"{y['drift']:+.2f} ({y['drift'] / UNITS_PER_DEGREE:+.3f})"))
+    row("  difference from the raw target, units (degrees)",
+        net(False, lambda y: f"{y['drift']:+.1f} ({y['drift'] / UNITS_PER_DEGREE:+.2f})"))
+    lines.append(f"pitch (target {target_pitch:.4f} degrees = {target_pitch * UNITS_PER_DEGREE:.3f} units per count)")
+    row("  degrees per count (move = k x counts)", lambda r: per_count_cell(r["pitch"]))
+    row("  worst frame off its own k x counts, units", lambda r: fmt(r["pitch"]["off_fit"], 2))
     row("  frames with Y motion, inside the curve", lambda r: str(r["pitch"]["frames"]))
     row("  frames with Y motion, at an end (left out)", lambda r: str(r["pitch"]["at_end"]))
     row("  per-frame error, units: mean |e| / worst", lambda r: f"{r['pitch']['mean_abs']:.3f} / {r['pitch']['worst']:.3f}")
     row("  sum of per-frame errors, units (degrees)",
         lambda r: f"{r['pitch']['error_sum']:+.2f} ({r['pitch']['error_sum'] / UNITS_PER_DEGREE:+.3f})")
 
-    def lag_cell(key):
+    def lag_cell(key, text):
         def cell(r):
             lag = r["lag"]
             if lag is None:
                 return "no step in the script"
             if key == "rise" and lag["rise"] >= lag["length"]:
                 return f"not within {lag['length']}"
-            return frames_and_ms(lag[key])
+            return text(lag[key])
         return cell
     step = next((r["lag"] for r in results.values() if r["lag"]), None)
     step_text = f"{step['length']} frames of {step['count']:.0f} X counts from frame {step['frame']:.0f}" if step else "none"
-    lines.append(f"response lag, frames = ms at 60 fps (step: {step_text})")
-    row("  from the first count to its full effect", lag_cell("rise"))
-    row("  still turning after the counts stop", lag_cell("coast"))
+    fps = " and ".join(str(f) for f in FRAME_RATES)
+    lines.append(f"response lag in game frames (step: {step_text})")
+    row("  from the first count to its full effect, frames", lag_cell("rise", str))
+    row(f"    in ms at {fps} fps", lag_cell("rise", lag_ms))
+    row("  still turning after the counts stop, frames", lag_cell("coast", str))
+    row(f"    in ms at {fps} fps", lag_cell("coast", lag_ms))
 
     def aim_cell(key, target):
         def cell(r):
@@ -365,13 +438,15 @@ def table(results, cfg):
     row("  aim pitch: moved / target", aim_cell("pitched_deg", "target_pitch_deg"))
     row("  aim counts: net X / frames with +X, -X", lambda r: "-" if r["aim"] is None else
         f"{r['aim']['counts_x']:+.0f} / {r['aim']['frames_right']}, {r['aim']['frames_left']}")
-    return "\n".join(lines)
+    return "\n".join([provenance(), "units: rotation units of the game, 65536 to a full turn (182.04 to a degree)"] +
+                     layout(labels, lines))
 
 
 def settings_text(cfg, results):
     first = next(iter(results.values()))
     return (f"Global {cfg.global_:g}, X {cfg.x:g}, Y {cfg.y:g}, AimX {cfg.aim_x:g}, AimY {cfg.aim_y:g}, "
-            f"game slider {cfg.slider:g}{', invert X' if cfg.invert_x else ''}{', invert Y' if cfg.invert_y else ''}; "
+            f"game slider {cfg.slider:g}{'' if game_slider(cfg) == cfg.slider else ' (UseGameSlider off)'}"
+            f"{', invert X' if cfg.invert_x else ''}{', invert Y' if cfg.invert_y else ''}; "
             f"{first['chase_frames']} chase-camera frames, {first['aim_frames']} aiming frames")
 
 
@@ -384,29 +459,38 @@ def plots(results, cfg, out_dir):
     colours = ["tab:blue", "tab:orange", "tab:green", "tab:red"]
     settings = settings_text(cfg, results)
 
-    fig, ax = plt.subplots(figsize=(9, 5.5))
-    ideal_drawn = False
-    for (label, r), colour in zip(results.items(), colours):
+    fig, (top, ax) = plt.subplots(2, 1, figsize=(9, 7.5), sharex=True, gridspec_kw={"height_ratios": [1, 1.3]})
+    for (label, r), colour, z in zip(results.items(), colours, per_count_layers(len(results))):
         s = r["yaw_series"]
-        ax.plot(s["cum_counts"], [v / UNITS_PER_DEGREE for v in s["yaw"]], ".", ms=2, color=colour, label=f"{label} camera")
-        if not ideal_drawn:
-            order = sorted(range(len(s["cum_counts"])), key=lambda i: s["cum_counts"][i])
-            ax.plot([s["cum_counts"][i] for i in order], [s["ideal"][i] / UNITS_PER_DEGREE for i in order], "-",
-                    color="black", lw=0.8, label="ideal: counts x 0.169 deg x sensitivity")
-            ideal_drawn = True
-    written.append(finish(fig, ax, out_dir, "accuracy-yaw.png", "cumulative mouse X counts", "yaw turned (degrees)",
-                          "Yaw against cumulative counts", settings))
+        top.plot(s["frame"], [v / UNITS_PER_DEGREE for v in s["yaw"]], "-", lw=1, color=colour, zorder=z,
+                 label=f"{label} camera")
+        ax.plot(s["frame"], [y - i for y, i in zip(s["yaw"], s["ideal"])], "-", lw=1, color=colour, zorder=z,
+                label=f"{label} camera: " + ("drift" if r["yaw"]["proportional"] else "difference from the raw target"))
+    s = next(iter(results.values()))["yaw_series"]
+    top.plot(s["frame"], [v / UNITS_PER_DEGREE for v in s["ideal"]], "--", lw=0.8, color="black", zorder=20,
+             label="target: counts so far x 0.169 deg x sensitivity")
+    top.set_ylabel("yaw turned (degrees)")
+    top.grid(alpha=0.3)
+    top.legend(fontsize=8, loc="best")
+    ax.set_yscale("symlog", linthresh=1.0)
+    ax.axhspan(-1.0, 1.0, color="0.9", zorder=0, label="within one rotation unit")
+    written.append(finish(fig, ax, out_dir, "accuracy-yaw.png", "game frame",
+                          "turned - target, units\n(linear within +-1, log beyond)",
+                          "Yaw against its target, frame by frame", settings, top))
 
     fig, ax = plt.subplots(figsize=(9, 5.5))
     for (label, r), colour, z in zip(results.items(), colours, per_count_layers(len(results))):
         s = r["yaw_series"]
         ax.plot(s["frame_counts"], s["frame_dpc"], ".", ms=3, alpha=0.6, color=colour, zorder=z, label=f"{label} camera")
         fit = r["yaw"]["fit"]
-        if fit:
-            ax.axhline(fit["per_count"], color=colour, lw=0.8, ls=":", zorder=z,
-                       label=f"{label} camera's best fit: {fit['per_count']:.4f} deg per count, "
-                             f"frames scatter {fit['scatter']:.3f} deg (RMS) around it")
-    ax.axhline(cfg.global_ * cfg.x * cfg.slider * DEGREES_PER_COUNT, color="black", lw=0.8, zorder=1, label="target")
+        if fit and not r["yaw"]["proportional"]:
+            ax.plot([], [], " ", label=f"{label} camera: {NOT_PROPORTIONAL} (frames off any one factor by up to "
+                                       f"{r['yaw']['off_fit']:.0f} units)")
+        elif fit:
+            ax.axhline(fit["per_count"] / UNITS_PER_DEGREE, color=colour, lw=0.8, ls=":", zorder=z,
+                       label=f"{label} camera's best fit: {fit['per_count'] / UNITS_PER_DEGREE:.4f} deg per count, "
+                             f"its running total {fit['scatter']:.2f} units (RMS) off it")
+    ax.axhline(sensitivity(cfg, 0) * DEGREES_PER_COUNT, color="black", lw=0.8, zorder=1, label="target")
     ax.set_xscale("log")
     written.append(finish(fig, ax, out_dir, "accuracy-per-count.png", "counts in the frame (|X|, log scale)",
                           "yaw degrees per count in the frame", "Degrees per count against the frame's count size",
@@ -430,13 +514,14 @@ def plots(results, cfg, out_dir):
         step = lagged[0][1]
         ax.axvspan(-0.5, step["length"] - 0.5, color="0.92", label=f"step: {step['count']:.0f} X counts in every frame")
         for label, lag, colour in lagged:
-            rise = "not within the step" if lag["rise"] >= lag["length"] else f"{frames_and_ms(lag['rise'])} at 60 fps"
+            rise = "not within the step" if lag["rise"] >= lag["length"] else lag_text(lag["rise"])
             ax.plot(lag["offsets"], lag["relative"], ".-", ms=3, lw=0.8, color=colour,
-                    label=f"{label} camera: full effect after {rise}, "
-                          f"turning {frames_and_ms(lag['coast'])} after the counts stop")
+                    label=f"{label} camera: full effect after {rise}; "
+                          f"turning {lag_text(lag['coast'])} after the counts stop")
         ax.axhline(1.0, color="black", lw=0.6)
         written.append(finish(fig, ax, out_dir, "accuracy-lag.png",
-                              f"frames from the step's first frame (one frame = {FRAME_MS_AT_60:.1f} ms at 60 fps)",
+                              "game frames from the step's first frame (the stand-in's clock advances one frame "
+                              "time per frame; " + ", ".join(f"{1000 / f:.1f} ms at {f} fps" for f in FRAME_RATES) + ")",
                               "turn in the frame / the camera's steady turn", "Response lag: one step of the mouse",
                               settings))
     return written
@@ -448,11 +533,12 @@ def per_count_layers(cameras):
     return [10 + cameras - i for i in range(cameras)]
 
 
-def finish(fig, ax, out_dir, name, xlabel, ylabel, title, settings):
-    """Labels, the settings, a legend below the axes (never over the data) and a grid; writes the plot."""
+def finish(fig, ax, out_dir, name, xlabel, ylabel, title, settings, title_ax=None):
+    """Labels, the settings (over title_ax when the plot has a panel above ax), a legend below the axes
+    (never over the data) and a grid; writes the plot."""
     ax.set_xlabel(xlabel)
     ax.set_ylabel(ylabel)
-    ax.set_title(f"{title}\n{settings}\n{provenance()}", fontsize=9)
+    (title_ax or ax).set_title(f"{title}\n{settings}\n{provenance()}", fontsize=9)
     ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.13), ncol=1, fontsize=8, frameon=False)
     ax.grid(alpha=0.3)
     return save(fig, out_dir, name)
@@ -467,10 +553,17 @@ def save(fig, out_dir, name):
 
 
 NOTES = (
-    "(drift: net turn minus target over the whole script; a raw camera keeps a fraction of one unit for the next frame)",
-    "(sum |turn| / sum |counts| counts every frame's turn, also the frames an emulated stick keeps turning without counts;",
-    " a raw camera loses under one unit at each change of direction, where the kept fraction changes sign:",
-    " the net turn is the exact figure)",
+    "(proportional: one factor k times each frame's counts gives every frame's turn, frames without counts",
+    " included, to within two rotation units; only such a camera has degrees per count. An emulated stick turns",
+    " by how long and how far the stick was held, not by the counts: no degrees per count, and its net turn",
+    " differs from the raw target by a gain of its own, which is no drift)",
+    "(per-frame error: whole-unit rounding. The raw camera turns whole rotation units and carries the fraction",
+    " to the next frame, so one frame may be off the target by under one unit (under two where the carried",
+    " fraction changes sign) while the running total stays within one unit; a frame of 1 count at 0.169 degrees",
+    " (30.77 units) that turns 30 units is that rounding, not an error of 2.5 %)",
+    "(drift: net turn minus target over the whole script)",
+    "(response lag: counted in game frames, each of which advances the stand-in's clock by one frame time;",
+    " milliseconds at 60 and 144 fps are those frames at that frame rate, not time measured under emulation)",
     "(pitch: each frame's view pitch against the previous frame's moved by the frame's counts; frames that end at",
     " an end of the curve cannot meet that and are left out)",
     "(aim target: the counts of the aim frames after the first of each aiming stretch: the frame that starts",
@@ -490,6 +583,7 @@ def main(argv=None):
     parser.add_argument("--aim-x", type=float, default=0.7, help="[Sensitivity] AimX")
     parser.add_argument("--aim-y", type=float, default=0.7, help="[Sensitivity] AimY")
     parser.add_argument("--slider", type=float, default=1.0, help="the game's mouse slider (stand-in --slider)")
+    parser.add_argument("--use-game-slider", type=int, choices=(0, 1), default=1, help="[Sensitivity] UseGameSlider")
     parser.add_argument("--invert-x", action="store_true")
     parser.add_argument("--invert-y", action="store_true")
     parser.add_argument("--aim-pitch-scale", type=float, default=2.0, help="the aimer's pitch scale (stand-in: 2)")

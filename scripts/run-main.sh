@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job: builds the plug-in, the stand-in game and the player package; runs the game twice with
 # the same long mouse script (once with the plug-in's raw camera, once with the plug-in switched off, the
-# stock camera), prints the plug-in's log, an accuracy table of both cameras with plots, a plot of the
-# plug-in's trace, and ends with a short summary.
+# stock camera), then once per setting of the accuracy card's settings matrix with a short script; prints
+# the plug-in's log, an accuracy table of both cameras with plots, the settings matrix with its plot, a plot
+# of the plug-in's trace, and ends with a short summary.
 # The verdict comes from the stand-in's exit codes, its results files and the plug-in's logs, never from
 # stray lines of the emulator (those stay in wine-stderr.txt in each run folder).
 set -euo pipefail
@@ -14,6 +15,7 @@ PY=/usr/bin/python3          # the system python, whose matplotlib setup.sh inst
 raw="$BUILD_DIR/main-run"
 stock="$BUILD_DIR/main-run-stock"
 report="$raw/accuracy"
+matrix="$BUILD_DIR/main-matrix"
 problems=()
 notes=()
 
@@ -24,14 +26,15 @@ aim_frames=${script_info##*aim-frames=}
 frames=$(sed -n 's/^frames=\([0-9]*\).*/\1/p' <<<"$script_info")
 marker_frame=$(sed -n 's/.* marker-frame=\([0-9]*\).*/\1/p' <<<"$script_info")
 
-# run_game FOLDER INI-TEXT EXTRA-OPTIONS...: one stand-in run with the plug-in in FOLDER; sets run_code.
+# run_game FOLDER INI-TEXT MOUSE-FILE AIM-FRAMES EXTRA-OPTIONS...: one stand-in run with the plug-in in
+# FOLDER; sets run_code.
 run_game() {
-  local game=$1 ini=$2
-  shift 2
+  local game=$1 ini=$2 mouse=$3 aim=$4
+  shift 4
   standin_game_folder "$game" "$ini"
   run_code=0
   standin_play "$game" "$game/standin-output.txt" "$game/wine-stderr.txt" \
-    --mouse "Z:$BUILD_DIR/main-mouse.txt" --aim-frames "$aim_frames" --frame-sleep-ms 0 --game-start-after-load-ms 1500 \
+    --mouse "Z:$mouse" --aim-frames "$aim" --frame-sleep-ms 0 --game-start-after-load-ms 1500 \
     --results "Z:$game/results.csv" "$@" || run_code=$?
 }
 
@@ -75,11 +78,23 @@ echo "[main] running the stand-in game with the raw camera ($frames frames; abou
 # F7 (0x76) is the trace's marker key here: the game thread presses it in a frame at rest shortly before the
 # script's fast flicks, so the trace plot shows the marker labelling them.
 run_game "$raw" $'[Probe]\r\nMonitorSeconds=4\r\nModuleListAtSeconds=2\r\n[Dev]\r\nTrace=1\r\nMarkerKey=0x76\r\n' \
-  --key-before-curve-step "0x76@$marker_frame" --keep-alive-ms 1000
+  "$BUILD_DIR/main-mouse.txt" "$aim_frames" --key-before-curve-step "0x76@$marker_frame" --keep-alive-ms 1000
 raw_code=$run_code
 echo "[main] running it again with the plug-in switched off ([Fix] Enabled=0): the stock camera"
-run_game "$stock" $'[Probe]\r\nMonitorSeconds=1\r\nModuleListAtSeconds=0\r\n[Fix]\r\nEnabled=0\r\n' --keep-alive-ms 300
+run_game "$stock" $'[Probe]\r\nMonitorSeconds=1\r\nModuleListAtSeconds=0\r\n[Fix]\r\nEnabled=0\r\n' \
+  "$BUILD_DIR/main-mouse.txt" "$aim_frames" --keep-alive-ms 300
 stock_code=$run_code
+
+# The settings matrix: one short run of the raw camera per setting (scripts/accuracy_matrix.py holds them).
+matrix_info=$("$PY" scripts/mouse_script.py "$BUILD_DIR/matrix-mouse.txt" --length short --aim 120)
+matrix_aim=${matrix_info##*aim-frames=}
+matrix_runs=()
+while IFS=$'\t' read -r name ini options; do
+  echo "[main] settings matrix: running the stand-in game at $name"
+  # shellcheck disable=SC2086  # the options are words
+  run_game "$matrix/$name" "$ini" "$BUILD_DIR/matrix-mouse.txt" "$matrix_aim" --keep-alive-ms 300 $options
+  matrix_runs+=("$name:$run_code")
+done < <("$PY" scripts/accuracy_matrix.py plan --aim-frames "$matrix_aim")
 
 log="$raw/orvane-raw-mouse-fix.log"
 echo "[main] ---- $log ----"
@@ -88,6 +103,9 @@ echo "[main] ----"
 
 check_run "raw-camera" "$raw" "$raw_code" "fix: installed"
 check_run "stock-camera" "$stock" "$stock_code" "fix: off"
+for run in "${matrix_runs[@]}"; do
+  check_run "matrix ${run%%:*}" "$matrix/${run%%:*}" "${run##*:}" "fix: installed"
+done
 
 accuracy_ok=0
 if [ -f "$raw/results.csv" ] && [ -f "$stock/results.csv" ]; then
@@ -98,6 +116,17 @@ if [ -f "$raw/results.csv" ] && [ -f "$stock/results.csv" ]; then
     0) accuracy_ok=1 ;;
     1) accuracy_ok=1; notes+=("WARNING: the raw camera's yaw drift is not 0 whole rotation units (see the table)") ;;
     *) problems+=("the accuracy report failed: $(tail -n 1 "$report.txt")") ;;
+  esac
+fi
+matrix_ok=0
+if [ -f "$raw/results.csv" ]; then
+  matrix_code=0
+  "$PY" scripts/accuracy_matrix.py report --main "$raw/results.csv" --runs-dir "$matrix" --out-dir "$report" \
+    >"$raw/accuracy-matrix.txt" 2>&1 || matrix_code=$?
+  case "$matrix_code" in
+    0) matrix_ok=1 ;;
+    1) matrix_ok=1; notes+=("WARNING: a line of the settings matrix is off its expected figures (see the matrix)") ;;
+    *) problems+=("the settings matrix failed: $(tail -n 1 "$raw/accuracy-matrix.txt")") ;;
   esac
 fi
 trace_ok=0
@@ -130,6 +159,11 @@ if [ "$accuracy_ok" = 1 ]; then
   echo "[main] stock: the game's own emulated stick; target: 0.169 degrees per count at sensitivity 1):"
   grep -v '^plot: ' "$report.txt" | sed 's/^/         /'
   grep '^plot: ' "$report.txt" | sed 's/^plot: /[main] plot: /'
+fi
+if [ "$matrix_ok" = 1 ]; then
+  echo "[main] the settings matrix (one short run of the raw camera per setting, besides the main run):"
+  grep -v '^plot: ' "$raw/accuracy-matrix.txt" | sed 's/^/         /'
+  grep '^plot: ' "$raw/accuracy-matrix.txt" | sed 's/^plot: /[main] plot: /'
 fi
 [ "$trace_ok" = 1 ] && echo "[main] trace plot: $raw/trace.png ($(grep '^trace:' "$raw/trace-plot.txt" | head -n 1 | sed 's/^trace: //'))"
 [ -f "$zip" ] && echo "[main] player package: $zip"

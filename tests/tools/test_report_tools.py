@@ -4,15 +4,19 @@ import contextlib
 import io
 import math
 import os
+import random
+import re
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "scripts"))
+import accuracy_matrix  # noqa: E402
 import accuracy_report  # noqa: E402
 import trace_plot  # noqa: E402
 
 UPC = 30.765511111111113
+UNITS_PER_DEGREE = 65536 / 360
 
 
 def raw_yaw(counts, upc):
@@ -95,7 +99,7 @@ class AccuracyReport(unittest.TestCase):
         self.assertEqual(rows["pitch"]["at_end"], 1)
         self.assertEqual(rows["pitch"]["frames"], sum(1 for y in self.counts_y[1:-1] if y))
         self.assertLess(rows["pitch"]["worst"], 1e-3)
-        self.assertAlmostEqual(rows["pitch"]["per_count"]["mean"], 0.169 * sens, places=6)
+        self.assertAlmostEqual(rows["pitch"]["per_count"], 0.169 * sens, places=6)
         self.assertIn("no aiming data", text)
         for png in ("accuracy-yaw.png", "accuracy-per-count.png", "accuracy-pitch.png"):
             with open(os.path.join(self.folder, png), "rb") as f:
@@ -148,39 +152,58 @@ class AccuracyReport(unittest.TestCase):
         cameras = {"raw": raw_yaw(counts, UPC), "stock": stick}
         code, text = self.report_yaw_only(counts, cameras)
         self.assertEqual(code, 0, text)
-        rise = next(line for line in text.splitlines() if "to its full effect" in line)
-        coast = next(line for line in text.splitlines() if "after the counts stop" in line)
+        lines = text.splitlines()
+        rise = next(i for i, line in enumerate(lines) if "to its full effect" in line)
+        coast = next(i for i, line in enumerate(lines) if "after the counts stop" in line)
         # 11 x 27 = 297 units: within 1 % of 300 from offset 26 on; 300 - 22 x 13 = 14 units is the last turn.
-        # Each also in milliseconds at 60 frames per second.
-        self.assertRegex(rise, r" 0 = 0 ms +26 = 433 ms$")
-        self.assertRegex(coast, r" 0 = 0 ms +13 = 217 ms$")
-        self.assertIn("step: 40 frames of 8 X counts from frame 25", text)
+        # Counted in game frames, each also in milliseconds at 60 and at 144 frames per second.
+        self.assertRegex(lines[rise], r" 0 +26$")
+        self.assertRegex(lines[rise + 1], r"in ms at 60 and 144 fps +0 / 0 ms +433 / 181 ms$")
+        self.assertRegex(lines[coast], r" 0 +13$")
+        self.assertRegex(lines[coast + 1], r"in ms at 60 and 144 fps +0 / 0 ms +217 / 90 ms$")
+        self.assertIn("response lag in game frames (step: 40 frames of 8 X counts from frame 25)", text)
         with open(os.path.join(self.folder, "accuracy-lag.png"), "rb") as f:
             self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
-    def test_each_camera_gets_its_own_best_fit_and_its_frames_scatter_around_it(self):
-        counts = [0] + [4] * 10 + [0] * 3 + [-2] * 6
-        # A stock camera at 0.6 of the target per count whose frames miss that by 20 units, up and down in
-        # turn; it also turns 7 units in the frames after the counts, which carry no counts and so no weight.
-        gain, miss = 0.6 * UPC, 20.0
-        stock, misses = [0.0], iter([miss, -miss] * 10)
+    def test_only_a_proportional_camera_has_degrees_per_count_and_drift(self):
+        counts = [0] + [4] * 10 + [0] * 3 + [-2] * 6 + [1, 1, -1, 3]
+        # A stick-like camera: 0.6 of the target per count, missing that by 20 units up and down in turn, and
+        # turning 7 units in the frames without counts.
+        stock, misses = [0.0], iter([20.0, -20.0] * 20)
         for c in counts[1:]:
-            stock.append(stock[-1] + (c * gain + next(misses) if c else 7.0))
-        cameras = {"raw": raw_yaw(counts, UPC), "stock": stock}
-        code, text = self.report_yaw_only(counts, cameras)
+            stock.append(stock[-1] + (c * 0.6 * UPC + next(misses) if c else 7.0))
+        lossy = [sum(math.trunc(v * UPC) for v in counts[1:i + 1]) for i in range(len(counts))]
+        # (camera, its yaws, degrees per count cell, drift row, difference row). Net counts 32 = 984.5 units.
+        # Truncating alone loses 0.06 units in each +4 frame and gains 0.53 in each -2 frame: +1.5 units net.
+        # The stick-like camera turns 0.6 x 984.5 plus 3 x 7 units: 372.8 short of the raw target, no drift.
+        # A fit over whole units is a hair off the factor on so few counts: within 0.5 %.
+        cases = [("raw at the target", raw_yaw(counts, UPC), 0.169, "0", "-"),
+                 ("raw at 0.6 of the target", raw_yaw(counts, 0.6 * UPC), 0.6 * 0.169, "-394", "-"),
+                 ("truncating each frame", lossy, 0.169, "+1", "-"),
+                 ("stick-like", stock, accuracy_report.NOT_PROPORTIONAL, "-", "-372.8 (-2.05)")]
+        code, text = self.report_yaw_only(counts, {name: yaws for name, yaws, *_ in cases})
         self.assertEqual(code, 0, text)
         lines = text.splitlines()
         # The first line of the table says where the figures come from, with the plug-in's version.
         self.assertRegex(lines[1], r"^measured in the stand-in game \(OrvaneStandin.exe\), not in the game itself, "
                                    r"with this tree's own build of OrvaneRawMouseFix \d+\.\d+\.\d+$")
-        fit = next(line for line in lines if "best fit" in line).split()[-2:]
-        scatter = next(line for line in lines if "scatter around it" in line).split()[-2:]
-        # The misses cancel within the +4 frames and within the -2 frames: the stock fit is its gain exactly. The
-        # raw camera's whole units per frame leave it a hair under the target, never a whole unit over the script.
-        self.assertAlmostEqual(float(fit[0]), 0.169, delta=2e-4)
-        self.assertEqual(fit[1], f"{0.6 * 0.169:.4f}")
-        self.assertEqual(float(scatter[1]), round(miss / (65536 / 360), 4))
-        self.assertLess(float(scatter[0]), 1.0 / (65536 / 360))
+
+        def cells(title):
+            line = next(line for line in lines if line.startswith(title))
+            return [c.strip() for c in re.split(r"\s{2,}", line[len(title):].strip())]
+        for i, (name, _, per_count, drift, difference) in enumerate(cases):
+            with self.subTest(name):
+                cell = cells("  degrees per count (turn = k x counts)")[i]
+                if isinstance(per_count, str):
+                    self.assertEqual(cell, per_count)
+                else:
+                    self.assertAlmostEqual(float(cell), per_count, delta=per_count * 0.005)
+                self.assertEqual(cells("  drift (turned - target), whole units")[i], drift)
+                self.assertEqual(cells("  difference from the raw target, units (degrees)")[i], difference)
+        # Whole-unit rounding: the raw camera's frames are under two units off (one where the carried fraction
+        # keeps its sign), its running total within one.
+        self.assertLess(float(cells("  per-frame error, units: mean |e| / worst")[0].split(" / ")[1]), 2.0)
+        self.assertLess(float(cells("  running total off the target: worst, units")[0]), 1.0)
         with open(os.path.join(self.folder, "accuracy-per-count.png"), "rb") as f:
             self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
@@ -220,6 +243,95 @@ class AccuracyReport(unittest.TestCase):
         code, text = run_report([f"raw={path}"])
         self.assertEqual(code, 2)
         self.assertIn("no header line", text)
+
+
+class AccuracyMatrix(unittest.TestCase):
+    AIM_FROM, ZOOM_FROM, FRAMES = 200, 240, 320
+    ZOOM_MATCH = math.tan(math.radians(15)) / math.tan(math.radians(35))   # 30 degrees zoomed from 70
+
+    def rows(self, chase, aim, zoom=1.0, zooms=False, carry=True):
+        """Frames of a camera that turns chase=(yaw, pitch) and aim=(yaw, pitch) degrees per count, the aim
+        times zoom while zoomed: whole units with the fraction carried (or dropped), pitch exact, the first
+        aiming frame applying nothing. The aimer sees a field of view of 70, 30 once zoomed."""
+        rng = random.Random(3)
+        counts = [(0, 0)] + [(rng.choice((-30, -7, -1, 0, 1, 2, 12, 45)), rng.choice((-3, -1, 0, 1, 2)))
+                             for _ in range(self.FRAMES - 1)]
+        rows, yaw, pitch, aim_yaw, aim_pitch, rest, aim_rest = [], 0, -4000.0, 0, 0.0, 0.0, 0.0
+
+        def whole(units, kept):
+            total = units + (kept if carry else 0.0)
+            return math.trunc(total), total - math.trunc(total)
+        for i, (cx, cy) in enumerate(counts):
+            aiming, zoomed = i >= self.AIM_FROM, zooms and i >= self.ZOOM_FROM
+            scale = zoom if zoomed else 1.0
+            if not aiming:
+                turn, rest = whole(cx * chase[0] * UNITS_PER_DEGREE, rest)
+                yaw += turn
+                pitch += cy * chase[1] * UNITS_PER_DEGREE
+            elif i > self.AIM_FROM:
+                turn, aim_rest = whole(cx * aim[0] * scale * UNITS_PER_DEGREE, aim_rest)
+                aim_yaw += turn
+                aim_pitch += cy * aim[1] * scale / 2.0
+            rows.append({"frame": i, "counts_x": cx, "counts_y": cy, "aim": int(aiming), "yaw": yaw,
+                         "curve_position": 0.5, "view_pitch": pitch, "aim_yaw": aim_yaw, "aim_pitch": aim_pitch,
+                         "aim_zoomed": int(zoomed), "aim_fov": 30.0 if zoomed else 70.0})
+        return rows
+
+    def test_each_setting_is_measured_against_its_own_expected_figures(self):
+        by_name = {s.name: s for s in accuracy_matrix.MATRIX}
+        d = 0.169
+        every = {"chase yaw", "chase pitch", "aim yaw", "aim pitch"}
+        # The zoom runs measure the zoomed frames: 30 of 70 degrees with ZoomMatch; AimZoomed 0.5 without.
+        ratios = {"global-0.3": self.ZOOM_MATCH, "global-2.5": 0.5}
+        # (case, setting, camera: chase and aim degrees per count, zoom factor, carry, lines that are off)
+        cases = [
+            ("defaults", accuracy_matrix.MAIN, (d, d), (0.7 * d, 0.7 * d), 1.0, True, set()),
+            ("defaults, fraction dropped", accuracy_matrix.MAIN, (d, d), (0.7 * d, 0.7 * d), 1.0, False,
+             {"chase yaw", "aim yaw"}),
+            ("Global 0.3, zoomed with ZoomMatch", by_name["global-0.3"], (0.3 * d, 0.3 * d),
+             (0.21 * d, 0.21 * d), self.ZOOM_MATCH, True, set()),
+            ("Global 0.3, zoom not matched", by_name["global-0.3"], (0.3 * d, 0.3 * d), (0.21 * d, 0.21 * d),
+             1.0, True, {"aim, zoomed (ratio 0.3827), yaw", "aim, zoomed (ratio 0.3827), pitch"}),
+            ("ZoomMatch off, matched all the same", by_name["global-2.5"], (2.5 * d, 2.5 * d),
+             (1.75 * d, 1.75 * d), 0.5 * self.ZOOM_MATCH, True,
+             {"aim, zoomed (ratio 0.5000), yaw", "aim, zoomed (ratio 0.5000), pitch"}),
+            ("X and Y apart", by_name["x-1.5-y-0.5"], (1.5 * d, 0.5 * d), (0.4 * d, 1.2 * d), 1.0, True, set()),
+            ("X and Y swapped", by_name["x-1.5-y-0.5"], (0.5 * d, 1.5 * d), (1.2 * d, 0.4 * d), 1.0, True, every),
+            ("slider 1.5", by_name["slider-1.5"], (1.5 * d, 1.5 * d), (1.05 * d, 1.05 * d), 1.0, True, set()),
+            ("slider ignored", by_name["slider-1.5"], (d, d), (0.7 * d, 0.7 * d), 1.0, True, every),
+            ("invert Y, slider off", by_name["invert-y"], (d, -d), (0.7 * d, -0.7 * d), 1.0, True, set()),
+            ("invert Y missed", by_name["invert-y"], (d, d), (0.7 * d, 0.7 * d), 1.0, True,
+             {"chase pitch", "aim pitch"}),
+        ]
+        for name, setting, chase, aim, zoom, carry, off in cases:
+            with self.subTest(name):
+                rows = self.rows(chase, aim, zoom, setting.zoom, carry)
+                lines = accuracy_matrix.measure(setting, rows)["lines"]
+                names = [ln["camera"] for ln in lines]
+                aim_lines = [f"aim, zoomed (ratio {ratios[setting.name]:.4f}), {a}" if setting.zoom else f"aim {a}"
+                             for a in ("yaw", "pitch")]
+                self.assertEqual(names, ["chase yaw", "chase pitch"] + aim_lines)
+                self.assertEqual({ln["camera"] for ln in lines if ln["off"]}, off)
+                for ln in lines:
+                    if not ln["off"]:
+                        self.assertAlmostEqual(ln["measured"], ln["expected"], delta=abs(ln["expected"]) * 0.005)
+                        self.assertLess(ln["running"], 2.0)
+
+    def test_plan_and_card_text(self):
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            self.assertEqual(accuracy_matrix.main(["plan", "--aim-frames", "500:619"]), 0)
+        plan = {name: (ini, options) for name, ini, options in (ln.split("\t") for ln in out.getvalue().splitlines())}
+        self.assertEqual(list(plan), [s.name for s in accuracy_matrix.MATRIX])
+        self.assertIn("[Sensitivity]\\r\\nGlobal=0.3\\r\\n", plan["global-0.3"][0])
+        self.assertEqual(plan["global-0.3"][1], "--aim-view 520:1:30:0")
+        self.assertEqual(plan["invert-y"][1], "--slider 1.5 --input-bools 0x2")
+        self.assertIn("UseGameSlider=0", plan["invert-y"][0])
+        # cm/360 of 0.169 degrees per count: 2130.2 counts a turn, 5.33 inches at 400 DPI.
+        measured = [accuracy_matrix.measure(accuracy_matrix.MAIN, self.rows((0.169, 0.169), (0.1183, 0.1183)))]
+        text = accuracy_matrix.matrix_text(measured)
+        self.assertIn(": chase yaw 13.5 cm at 400 DPI, 3.4 cm at 1600 DPI; aim yaw 19.3 cm at 400 DPI, 4.8 cm at 1600 DPI",
+                      text)
 
 
 TRACE = (
