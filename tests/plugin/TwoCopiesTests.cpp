@@ -1,8 +1,10 @@
 // Two copies of the plug-in in one game, as players leave them: one beside the game's .exe, one in
-// scripts\. The copy loaded first works as if it were alone; the other says so in one line of its own log
-// and stays off before it reads the INI or the game.
+// scripts\. The copy loaded first works as if it were alone but for one line naming the other; the other
+// says so in one line of its own log and stays off before it reads the INI or the game. A claim that
+// another program left holding a value of its own keeps no copy off.
 #include "CameraFixRun.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,16 @@ std::string SecondCopyLine(const std::wstring& first, const std::wstring& second
     return "attach: another copy of the plug-in already works in this game: " + WideToUtf8Text(first) +
            "; this copy (" + WideToUtf8Text(second) + ") stays off and touches nothing; keep only one of the two";
 }
+
+// What the working copy's log says of the copy that stayed off.
+std::string LaterCopyLine(const std::wstring& second) {
+    return "attach: another copy of the plug-in was loaded later and stays off: " + WideToUtf8Text(second) +
+           "; keep only one of the two";
+}
+
+const char* const InstalledLine =
+    "fix: installed: updateInput hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves hooked, axis "
+    "accumulate hooked, aimer hooked";
 
 }  // namespace
 
@@ -51,9 +63,12 @@ TEST_CASE("two copies in one game: the first loaded works, the second names both
         // The first copy: exactly as alone.
         CHECK(FindLine(working, "attach: plugin " + WideToUtf8Text(first)) > 0);
         CHECK(FindLine(working, "signatures: all match") > 0);
-        CHECK(FindLine(working, "fix: installed: updateInput hooked, GetTweakYaw hooked, getNewCurvePosition hooked, "
-                                "automatic moves hooked, axis accumulate hooked, aimer hooked") > 0);
-        CHECK(FindLine(working, "attach: another copy") == -1);
+        CHECK(FindLine(working, InstalledLine) > 0);
+        // ... but for the one line that names the copy that stayed off.
+        const int later = FindLine(working, "attach: another copy");
+        REQUIRE(later > 0);
+        CHECK(working[static_cast<size_t>(later)] == LaterCopyLine(second));
+        CHECK(FindLine(working, "attach: another copy", later + 1) == -1);
         CHECK(run.results.summary.at("convention_faults") == "0");
         CHECK(run.results.At(run.results.frames.size() - 1, "stock_rows") == 0);
 
@@ -68,5 +83,37 @@ TEST_CASE("two copies in one game: the first loaded works, the second names both
         for (size_t i = named + 2; i < stayedOff.size(); ++i)
             CHECK((stayedOff[i] == "InitializeASI: called by the loader" || stayedOff[i] == "detach: process exit"));
         MESSAGE("second copy: " << stayedOff[named + 1]);
+    }
+}
+
+TEST_CASE("a copy claim holding a foreign value keeps no copy off, and the first copy then holds the claim") {
+    // Nothing is mapped at 0x12345678; 0x400000 is the game's own .exe, a module that is no plug-in.
+    const char* const values[] = {"0x12345678", "0x00400000"};
+    for (const char* value : values) {
+        CAPTURE(value);
+        GameRun run;
+        StartGameFolder(run, "[Probe]\r\nMonitorSeconds=1\r\n");
+        const std::wstring scripts = run.File(L"scripts");
+        REQUIRE(CreateDirectoryW(scripts.c_str(), nullptr));
+        const std::wstring first = run.File(L"OrvaneRawMouseFix.asi");
+        const std::wstring second = scripts + L"\\OrvaneRawMouseFix.asi";
+        REQUIRE(CopyFileOver(first, second));
+        RunGame(run, {L"--foreign-copy-claim", Utf8ToWide(value), L"--asi", first, L"--asi", second, L"--mouse-const",
+                      L"3,0", L"--frames", L"40", L"--frame-sleep-ms", L"4", L"--frames-after-log", L"fix: installed"});
+        const std::vector<std::string> stayedOff = LogMessages(scripts + L"\\orvane-raw-mouse-fix.log");
+        INFO("first copy's log:\n" << run.Log() << "\nsecond copy's log:\n" << Joined(stayedOff));
+
+        const unsigned long foreign = std::stoul(value, nullptr, 16);
+        char line[160];
+        snprintf(line, sizeof line,
+                 "attach: cannot check for another copy of the plug-in (the claim holds a foreign value 0x%08lX); this "
+                 "copy goes on",
+                 foreign);
+        const int claimLine = FindLine(run.log, line);
+        CHECK(claimLine > 0);
+        CHECK(FindLine(run.log, InstalledLine) > claimLine);
+        CHECK(FindLine(run.log, LaterCopyLine(second)) > claimLine);
+        CHECK(FindLine(stayedOff, SecondCopyLine(first, second)) > 0);
+        CHECK(FindLine(stayedOff, "fix:") == -1);
     }
 }
