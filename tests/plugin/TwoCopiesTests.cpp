@@ -26,6 +26,18 @@ std::string LaterCopyLine(const std::wstring& second) {
            "; keep only one of the two";
 }
 
+// A game folder with the plug-in beside the .exe and a second copy of it in scripts\, each with an INI
+// that ends the start-up watch soon; returns the scripts folder.
+std::wstring GameWithScriptsCopy(GameRun& run) {
+    const char* const ini = "[Probe]\r\nMonitorSeconds=1\r\n";
+    StartGameFolder(run, ini);
+    const std::wstring scripts = run.File(L"scripts");
+    REQUIRE(CreateDirectoryW(scripts.c_str(), nullptr));
+    REQUIRE(CopyFileOver(run.File(L"OrvaneRawMouseFix.asi"), scripts + L"\\OrvaneRawMouseFix.asi"));
+    REQUIRE(WriteWholeFile(scripts + L"\\orvane-raw-mouse-fix.ini", ini));
+    return scripts;
+}
+
 const char* const InstalledLine =
     "fix: installed: updateInput hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves hooked, axis "
     "accumulate hooked, aimer hooked";
@@ -41,13 +53,9 @@ TEST_CASE("two copies in one game: the first loaded works, the second names both
     for (const Case& c : cases) {
         CAPTURE(c.name);
         GameRun run;
-        StartGameFolder(run, "[Probe]\r\nMonitorSeconds=1\r\n");
-        const std::wstring scripts = run.File(L"scripts");
-        REQUIRE(CreateDirectoryW(scripts.c_str(), nullptr));
+        const std::wstring scripts = GameWithScriptsCopy(run);
         const std::wstring topAsi = run.File(L"OrvaneRawMouseFix.asi");
         const std::wstring scriptsAsi = scripts + L"\\OrvaneRawMouseFix.asi";
-        REQUIRE(CopyFileOver(topAsi, scriptsAsi));
-        REQUIRE(WriteWholeFile(scripts + L"\\orvane-raw-mouse-fix.ini", "[Probe]\r\nMonitorSeconds=1\r\n"));
         const std::wstring first = c.scriptsFirst ? scriptsAsi : topAsi;
         const std::wstring second = c.scriptsFirst ? topAsi : scriptsAsi;
 
@@ -92,12 +100,9 @@ TEST_CASE("a copy claim holding a foreign value keeps no copy off, and the first
     for (const char* value : values) {
         CAPTURE(value);
         GameRun run;
-        StartGameFolder(run, "[Probe]\r\nMonitorSeconds=1\r\n");
-        const std::wstring scripts = run.File(L"scripts");
-        REQUIRE(CreateDirectoryW(scripts.c_str(), nullptr));
+        const std::wstring scripts = GameWithScriptsCopy(run);
         const std::wstring first = run.File(L"OrvaneRawMouseFix.asi");
         const std::wstring second = scripts + L"\\OrvaneRawMouseFix.asi";
-        REQUIRE(CopyFileOver(first, second));
         RunGame(run, {L"--foreign-copy-claim", Utf8ToWide(value), L"--asi", first, L"--asi", second, L"--mouse-const",
                       L"3,0", L"--frames", L"40", L"--frame-sleep-ms", L"4", L"--frames-after-log", L"fix: installed"});
         const std::vector<std::string> stayedOff = LogMessages(scripts + L"\\orvane-raw-mouse-fix.log");
