@@ -7,6 +7,7 @@
 #include "shell/Log.h"
 #include "shell/ProcessState.h"
 #include "verify/HostAddresses.h"
+#include "verify/PageProtection.h"
 #include "verify/PatternMatch.h"
 
 namespace {
@@ -21,8 +22,6 @@ constexpr unsigned char IndirectCallModRm = 0x15;  // call [address]
 constexpr unsigned char IndirectJumpModRm = 0x25;  // jmp [address]
 constexpr int IndirectLength = 6;
 constexpr int LongestRow = 128;  // bytes; the longest signature row has 74
-
-constexpr DWORD ExecutableProtections = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
 constexpr const char* OtherBuildText =
     "no other module is involved: the game's .exe differs from the supported build (another build or a changed file)";
@@ -48,7 +47,7 @@ Destination FindDestination(std::uint32_t address) {
                             static_cast<LPCWSTR>(pointer), &module)) {
         MEMORY_BASIC_INFORMATION region{};
         if (VirtualQuery(pointer, &region, sizeof region) != 0 && region.State == MEM_COMMIT &&
-            (region.Protect & ExecutableProtections) != 0)
+            AllowsExecute(region.Protect))
             to.owner = Owner::RunTimeCode;
         return to;
     }
@@ -113,7 +112,8 @@ CodeLead FindCodeLead(const SignatureEntry& row, const PatternToken* tokens, int
             lead.what = bytes[k] == RelativeCall ? "a call that leads to" : "a jump that leads to";
         } else if (indirect && Differs(tokens, bytes, k, IndirectLength)) {
             lead.address = Word(bytes + k + 2);  // the pointer cell: its owner is the module that set it up
-            lead.what = bytes[k + 1] == IndirectCallModRm ? "a call through a pointer at" : "a jump through a pointer at";
+            lead.what =
+                bytes[k + 1] == IndirectCallModRm ? "a call through a pointer at" : "a jump through a pointer at";
         } else {
             continue;
         }
