@@ -3,9 +3,14 @@
 # files players need at the top of the zip, every one named after the plug-in so that unpacking it into the
 # game folder overwrites nothing of the game's, Windows line ends, texts that agree with the code, the
 # notices of the libraries linked into the .asi, and a SHA-256 list of the other files that the package
-# build also printed.
+# build also printed. No file in it carries the INI's own name, so an update can never replace a player's
+# settings: the second half unpacks the zip over an edited install with "Replace all", as Windows
+# Explorer does, and reads the settings back from the plug-in's log.
+#   check_package.sh BUILD_DIR WINE ASI_LOADER   (run through wine-test.sh: the loader runs under Wine)
 set -eu
 build_dir=$1
+wine=$2
+loader=$3
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,9 +33,11 @@ with zipfile.ZipFile(zip_path) as z:
     names = sorted(z.namelist())
     want = sorted(["OrvaneRawMouseFix.asi", "OrvaneRawMouseFix-README.txt", "OrvaneRawMouseFix-CHANGELOG.txt",
                    "OrvaneRawMouseFix-LICENSE.txt", "OrvaneRawMouseFix-NOTICES.txt", "OrvaneRawMouseFix-SHA256.txt",
-                   "orvane-raw-mouse-fix.ini"])
+                   "OrvaneRawMouseFix-defaults.ini"])
     if names != want:
         sys.exit(f"zip holds {names}, expected {want}")
+    if any(name.lower() == "orvane-raw-mouse-fix.ini" for name in names):
+        sys.exit("the zip holds a file under the INI's name: an update would replace the player's settings")
     if os.path.basename(zip_path) != f"OrvaneRawMouseFix-{version}-win32.zip":
         problems.append(f"{os.path.basename(zip_path)} does not carry the plug-in's version {version}")
     if z.read("OrvaneRawMouseFix.asi")[:2] != b"MZ":
@@ -44,6 +51,10 @@ with zipfile.ZipFile(zip_path) as z:
             problems.append(f"{name}: unreplaced @ variable or a line end other than CR LF")
         texts[name] = data.decode("utf-8")
     readme = texts["OrvaneRawMouseFix-README.txt"]
+    # Tuning starts with a copy of the defaults under the INI's name; both texts say so.
+    for name in ["OrvaneRawMouseFix-README.txt", "OrvaneRawMouseFix-defaults.ini"]:
+        if "copy" not in texts[name] or "orvane-raw-mouse-fix.ini" not in texts[name]:
+            problems.append(f"{name} does not tell to copy the defaults to orvane-raw-mouse-fix.ini")
     # The log lines a player compares with their own must be the ones the code writes.
     for quoted in re.findall(r'"(exe: [^"%]*)"', verification) + [header_line]:
         if quoted not in readme:
@@ -73,4 +84,49 @@ if problems:
     sys.exit("\n".join(problems))
 print("package ok:", os.path.basename(zip_path), "holds", ", ".join(names))
 print(texts["OrvaneRawMouseFix-SHA256.txt"].replace("\r\n", "\n"), end="")
+PY
+
+# An update over an edited install. The install: an older unpacking of the package (every file differs
+# from the new one) plus the player's own INI, copied from the defaults and edited. The new zip is then
+# unpacked over it with every file replaced. Each file of the zip must now be the new one, the player's
+# INI untouched, and the plug-in must run with the player's settings.
+install="$work/install"
+/usr/bin/python3 - "$zip" "$install" <<'PY'
+import os, sys, zipfile
+zip_path, install = sys.argv[1], sys.argv[2]
+os.makedirs(install)
+with zipfile.ZipFile(zip_path) as z:
+    for name in z.namelist():
+        with open(os.path.join(install, name), "wb") as old:
+            old.write(b"an older version of " + name.encode() + b"\r\n")
+    defaults = z.read("OrvaneRawMouseFix-defaults.ini").decode("utf-8")
+    edited = defaults.replace("\r\nGlobal=1.0\r\n", "\r\nGlobal=2.5\r\n").replace("\r\nY=1.0\r\n", "\r\nY=0.8\r\n")
+    edited = edited.replace("\r\nFollowBehind=1\r\n", "\r\nFollowBehind=0\r\n")
+    if edited.count("=2.5") != 1 or "Y=0.8" not in edited or "FollowBehind=0" not in edited:
+        sys.exit("the defaults file no longer holds Global=1.0, Y=1.0 and FollowBehind=1 on lines of their own")
+    with open(os.path.join(install, "orvane-raw-mouse-fix.ini"), "w", newline="") as ini:
+        ini.write(edited)
+    z.extractall(install)  # "Replace all"
+    for name in z.namelist():
+        if open(os.path.join(install, name), "rb").read() != z.read(name):
+            sys.exit(f"{name} was not replaced by the new version")
+    if open(os.path.join(install, "orvane-raw-mouse-fix.ini"), newline="").read() != edited:
+        sys.exit("the player's orvane-raw-mouse-fix.ini changed")
+PY
+windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+"$wine" "$loader" "$(windows_path "$install/OrvaneRawMouseFix.asi")" \
+  --wait-for "$(windows_path "$install/orvane-raw-mouse-fix.log")" "config: Global=" >"$work/loader.txt" 2>&1 ||
+  { echo "the loader failed:"; cat "$work/loader.txt"; exit 1; }
+/usr/bin/python3 - "$install/orvane-raw-mouse-fix.log" <<'PY'
+import re, sys
+messages = [re.sub(r"^\S+ \+\s*\S+ ms \[t\s*\d+\] ", "", line) for line in open(sys.argv[1], newline="").read().split("\r\n")]
+want = ["config: DirectCamera=1 RawPitch=1 RawAim=1 WallStop=0; AutoCamera FollowBehind=0 TiltWhileMoving=1 "
+        "AvoidWalls=1 CombatFraming=1 ScriptedViews=1",
+        "config: Global=2.500 X=1.000 Y=0.800 AimX=0.700 AimY=0.700 ZoomMatch=1 AimZoomed=1.000 UseGameSlider=1"]
+settings = [m for m in messages if m.startswith("config:")]
+if settings != want:
+    sys.exit("after the update the plug-in did not run with the player's settings:\n  " + "\n  ".join(settings))
+print("update over an edited install with \"Replace all\": the player's INI kept, the plug-in logged")
+for line in settings:
+    print("  " + line)
 PY

@@ -13,6 +13,10 @@ constexpr size_t InstallStatusCapacity = 256;
 // Leaves a one-line status text in status (cut to capacity, always terminated).
 bool InstallFix(char* status, size_t capacity);
 
+// Logs one "found:" line for each slot or call site that the last InstallFix refused because it held
+// another value than the reference build: what it leads to instead (another mod's module, or not).
+void LogRefusedPatches();
+
 // Exchanges the 32-bit slot at base + offset for replacement when it holds expected.
 bool PatchVtableSlot(HostAddress base, HostOffset offset, uint32_t expected, uint32_t replacement);
 

@@ -40,6 +40,7 @@ bool StartFix(const MonitorOptions& options, const CameraSettings& settings) {
     char status[InstallStatusCapacity] = {};
     const bool installed = InstallFix(status, sizeof status);
     LogLine("fix: %s: %s", installed ? "installed" : "NOT installed", status);
+    LogRefusedPatches();  // a slot or call that another mod took after the check: say whose it is
     if (installed && options.Hotkeys) {
         LogLine("fix: hotkeys ToggleFix 0x%02X, ReloadIni 0x%02X, GlobalDown 0x%02X, GlobalUp 0x%02X",
                 static_cast<unsigned>(options.Keys.ToggleFix.Code), static_cast<unsigned>(options.Keys.ReloadIni.Code),

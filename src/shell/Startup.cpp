@@ -53,6 +53,14 @@ void ReportSecondCopy(HMODULE first, const wchar_t* pluginPath) {
             firstText, ownText);
 }
 
+// Runs in the working copy, called by a later copy that stays off: this log names that copy too, so a
+// player who reads only the working copy's log still learns of the second file.
+void NoteLaterCopy(const wchar_t* laterCopyPath) {
+    char text[Utf8Capacity];
+    WideToUtf8(laterCopyPath, text, sizeof text);
+    LogLine("attach: another copy of the plug-in was loaded later and stays off: %s; keep only one of the two", text);
+}
+
 void OpenFallbackLog() {
     wchar_t folder[PathCapacity] = {};
     const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", folder, PathCapacity);
@@ -94,13 +102,19 @@ void OnProcessAttach(HMODULE module) {
     LogWide("attach: plugin ", pluginPath);
     LogWide("attach: process ", processPath);
     LogNamedModules("attach");
-    const CopyClaim claim = ClaimProcessForCopy(module);
+    const CopyClaim claim = ClaimProcessForCopy(module, &NoteLaterCopy);
     if (claim.error != 0) {
         // Without the claim the copies cannot see each other: this one works as it always did.
         LogLine("attach: cannot check for another copy of the plug-in (error %lu); this copy goes on", claim.error);
     }
+    if (claim.foreign != 0) {
+        LogLine("attach: cannot check for another copy of the plug-in (the claim holds a foreign value 0x%08lX); "
+                "this copy goes on",
+                claim.foreign);
+    }
     if (claim.first != nullptr) {
         ReportSecondCopy(claim.first, pluginPath);
+        NoticeWorkingCopy(claim, pluginPath);
         return;
     }
     StartMonitor();

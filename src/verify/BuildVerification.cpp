@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "shell/Log.h"
+#include "verify/ChangedPlaces.h"
 #include "verify/HostAddresses.h"
 #include "verify/PatternMatch.h"
 #include "verify/SignatureTable.h"
@@ -46,7 +47,9 @@ bool VerifySignatures() {
         const bool matched = PatternMatches(row.Pattern, HostPointer<const unsigned char*>(row.Address));
         LogLine("signature %-4s 0x%08lX %s", matched ? "ok" : "FAIL", static_cast<unsigned long>(row.Address),
                 row.Description);
-        if (!matched) ++failures;
+        if (matched) continue;
+        ++failures;
+        LogSignatureMismatch(row);  // what is there instead, in words a player can act on
     }
     return failures == 0;
 }

@@ -64,6 +64,7 @@ namespace ProcessInternalCallSite {
 constexpr HostAddress CallFunction = 0x57A908;  // UObject::CallFunction running a script function
 constexpr HostAddress ProcessEvent = 0x576AA8;  // UObject::ProcessEvent running an event
 constexpr std::uint8_t CallOpcode = 0xE8;       // call rel32
+constexpr std::uint8_t JumpOpcode = 0xE9;       // jmp rel32: how another mod may have taken the call over
 constexpr std::uint32_t CallLength = 5;         // opcode + 32-bit displacement
 }  // namespace ProcessInternalCallSite
 

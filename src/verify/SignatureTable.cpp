@@ -39,35 +39,35 @@ const SignatureEntry SignatureTable[SignatureCount] = {
     {"FObjectIterator: GObjObjects.Num() bound", 0x5CAAFD,  // 14
      "A1 88 B9 42 02 3B F0"},
     {"vtable QRInput/ZBInput +0x148 = UPlayerInput axis accumulate", 0x1E50760,  // 15
-     "00 EC B4 00"},
+     "00 EC B4 00", SignatureKind::Slot},
     {"UPlayerInput::InputAxis: MouseX check, LastAxisKeyName = Key (+0xF0)", 0xB577A8,  // 16
      "3B 05 C8 B2 43 02 75 35 3B 15 CC B2 43 02"},
     {"UPlayerInput::InputAxis: LastAxisKeyName store before the bindings run", 0xB577F6,  // 17
      "89 81 F0 00 00 00 D9 44 24 20 89 91 F4 00 00 00"},
     {"vtable chase camera +0x130 = updateInput", 0x1E53FF0,  // 18
-     "B0 4F EE 00"},
+     "B0 4F EE 00", SignatureKind::Slot},
     {"vtable chase camera +0x13C = GetTweakYaw", 0x1E53FFC,  // 19
-     "40 51 EE 00"},
+     "40 51 EE 00", SignatureKind::Slot},
     {"vtable chase camera +0x140 = disguise dutching (yaw delta)", 0x1E54000,  // 20
-     "60 75 EE 00"},
+     "60 75 EE 00", SignatureKind::Slot},
     {"vtable chase camera +0x144 = combat rotation (yaw delta)", 0x1E54004,  // 21
-     "F0 5A EE 00"},
+     "F0 5A EE 00", SignatureKind::Slot},
     {"vtable chase camera +0x150 = initial rotation (yaw delta)", 0x1E54010,  // 22
-     "40 5E EE 00"},
+     "40 5E EE 00", SignatureKind::Slot},
     {"vtable chase camera +0x154 = Kismet set yaw", 0x1E54014,  // 23
-     "60 60 EE 00"},
+     "60 60 EE 00", SignatureKind::Slot},
     {"vtable chase camera +0x19C = obstruction rotation speed", 0x1E5405C,  // 24
-     "D0 69 EE 00"},
+     "D0 69 EE 00", SignatureKind::Slot},
     {"update: yaw += dutching (fiadd [esi+0xF4] after the call)", 0xEE8870,  // 25
      "FF D2 DA 86 F4 00 00 00 E8"},
     {"update: yaw = Kismet set yaw (mov [esi+0xF4], eax)", 0xEE88DD,  // 26
      "FF D0 8D 4C 24 68 51 8D 8E F0 00 00 00 89 86 F4 00 00 00"},
     {"vtable chase camera +0x158 = getNewCurvePosition", 0x1E54018,  // 27
-     "20 76 EE 00"},
+     "20 76 EE 00", SignatureKind::Slot},
     {"vtable chase camera +0x15C = getCurveCameraOffset", 0x1E5401C,  // 28
-     "A0 51 EE 00"},
+     "A0 51 EE 00", SignatureKind::Slot},
     {"vtable chase camera +0x160 = GetCurvePOIOffset", 0x1E54020,  // 29
-     "20 52 EE 00"},
+     "20 52 EE 00", SignatureKind::Slot},
     {"getCurveCameraOffset: m_settings (+0x98), curve min/max X (+0x308/+0x30C)", 0xEE51A0,  // 30
      "8B 91 98 00 00 00 8B 44 24 04 F3 0F 10 8A 08 03 00 00 F3 0F 10 82 0C 03 00 00"},
     {"GetCurvePOIOffset: m_settings (+0x98), parameter A (+0xDC)", 0xEE5220,  // 31

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CallChecks.h"
+#include "ForeignCopyClaim.h"
 #include "HostImage.h"
 #include "StandinLog.h"
 #include "scenarios/Scenario.h"
@@ -66,6 +67,10 @@ bool ApplyBreakage(const StandinOptions& options, std::string& error) {
     for (unsigned long site : options.prehookCallSites) {
         if (!standin::PreRedirectCallSite(static_cast<uint32_t>(site))) return Refuse(error, "--prehook-callsite", site);
         Step("image: call site %08lX pre-redirected", site);
+    }
+    if (options.foreignCopyClaim != 0 && !HoldForeignCopyClaim(options.foreignCopyClaim)) {
+        error = "--foreign-copy-claim refused";
+        return false;
     }
     for (const std::string& kind : options.hostileTables) {
         for (const NamedDamage& named : DamageByName) {

@@ -100,6 +100,10 @@ const std::vector<OptionRow> GameRows = {
      [](auto& o, auto& v) { return AddWord(v, o.prehookSlots); }},
     {BreakageSection, "--prehook-callsite", "ADDR", "another plug-in already redirected this call (0x57A908 or 0x576AA8)",
      [](auto& o, auto& v) { return AddWord(v, o.prehookCallSites); }},
+    {BreakageSection, "--foreign-copy-claim", "VALUE",
+     "another program already holds the plug-in's one-copy claim of this\n"
+     "process with VALUE (not 0), before any plug-in loads",
+     [](auto& o, auto& v) { return ParseWhole(v, 1, 0xFFFFFFFFLL, o.foreignCopyClaim); }},
     {BreakageSection, "--hostile-tables", "KIND",
      "damage the engine's name/object tables (may repeat): null-names,\n"
      "garbage-names, unreadable-name-entry, unreadable-names-page,\n"

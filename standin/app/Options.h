@@ -57,6 +57,7 @@ struct StandinOptions : TimelineOptions, KeyOptions, AimFrameOptions {
     std::vector<unsigned long> prehookSlots;  // --prehook-slot OFFSET
     std::vector<unsigned long> prehookCallSites;  // --prehook-callsite ADDRESS
     std::vector<std::string> hostileTables;   // --hostile-tables KIND
+    unsigned long foreignCopyClaim = 0;       // --foreign-copy-claim VALUE; 0 = none
     double slider = 1.0;                  // --slider: the game's own mouse sensitivity slider
     unsigned long inputBools = 0;         // --input-bools: 0x1 gamepad, 0x2 invert Y, 0x4 invert X
     int mouseReports = 1;                 // --mouse-reports: axis events per axis and frame (1..16)

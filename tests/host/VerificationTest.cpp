@@ -46,9 +46,39 @@ const char* const UnknownLine = "exe: unknown executable or build: the fix stays
 const char* const AllMatchLine = "signatures: all match";
 const char* const MismatchLine = "signatures: MISMATCH: the fix stays off (fail closed)";
 
+const char* const OtherBuildText =
+    "no other module is involved: the game's .exe differs from the supported build (another build or a changed file)";
+
+// The line that must follow a damaged row's FAIL line, from what the row holds while it is damaged. The
+// damage stays inside the game's image, so no other module is named: a slot row tells its value and the
+// reference one, a code row its first differing byte.
+std::string FoundLineOfDamage(int row) {
+    standin::SignatureRowInfo info{};
+    REQUIRE(standin::GetSignatureRow(row, &info));
+    const uint32_t changed = standin::CorruptedByteAddress(row);
+    char text[320];
+    if (std::strncmp(info.description, "vtable", 6) == 0) {
+        unsigned b0 = 0, b1 = 0, b2 = 0, b3 = 0;
+        REQUIRE(sscanf(info.pattern, "%2x %2x %2x %2x", &b0, &b1, &b2, &b3) == 4);
+        const unsigned long reference = b0 | b1 << 8 | b2 << 16 | static_cast<unsigned long>(b3) << 24;
+        const unsigned long now = *reinterpret_cast<const uint32_t*>(static_cast<uintptr_t>(info.address));
+        snprintf(text, sizeof text, "found: the slot holds 0x%08lX instead of 0x%08lX; %s", now, reference,
+                 OtherBuildText);
+        return text;
+    }
+    const unsigned now = *reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(changed));
+    unsigned reference = 0;
+    const char* token = info.pattern;
+    for (uint32_t k = 0; k < changed - info.address; ++k) token += 3;  // "XX " per byte in the stand-in's record
+    REQUIRE(sscanf(token, "%2x", &reference) == 1);
+    snprintf(text, sizeof text, "found: the bytes differ from the supported build at +%lu (0x%02X where it has 0x%02X); %s",
+             static_cast<unsigned long>(changed - info.address), now, reference, OtherBuildText);
+    return text;
+}
+
 // The full log of a run on the reference header; failedRow 0 means every row matches. The rows come
 // from the stand-in's own record of the reference build, not from the table under test.
-std::vector<std::string> ExpectedReferenceRun(int failedRow) {
+std::vector<std::string> ExpectedReferenceRun(int failedRow, const std::string& foundLine = "") {
     std::vector<std::string> lines = {ExeLine(0x400000, 0x52B0847E, 0x2346000, 0x14C), ReferenceLine};
     for (int row = 1; row <= standin::SignatureRowCount; ++row) {
         standin::SignatureRowInfo info{};
@@ -57,6 +87,7 @@ std::vector<std::string> ExpectedReferenceRun(int failedRow) {
         snprintf(text, sizeof text, "signature %-4s 0x%08lX %s", row == failedRow ? "FAIL" : "ok",
                  static_cast<unsigned long>(info.address), info.description);
         lines.push_back(text);
+        if (row == failedRow) lines.push_back(foundLine);
     }
     lines.push_back(failedRow == 0 ? AllMatchLine : MismatchLine);
     return lines;
@@ -85,9 +116,10 @@ TEST_CASE("verification: any single damaged row fails closed and is named") {
         breakage::CorruptedRow corrupted(row);
         REQUIRE(corrupted.Applied());
         const std::vector<std::string> lines = RunLogged(log);
+        const std::string foundLine = FoundLineOfDamage(row);
         REQUIRE(corrupted.Restore());
 
-        CHECK(lines == ExpectedReferenceRun(row));
+        CHECK(lines == ExpectedReferenceRun(row, foundLine));
         CHECK(ExeVerified.load());
         CHECK_FALSE(SignaturesVerified.load());
         CHECK_FALSE(BuildVerified.load());

@@ -240,25 +240,33 @@ TEST_CASE("installer in the game: rows another plug-in takes after the build che
         std::vector<std::wstring> args;
         const char* fixLine;
         bool hotkeys;
+        std::vector<std::string> refused;  // the "found:" lines right after the fix line start so, in this order
     };
+    const std::string slot = "found: slot ";
     const Case cases[] = {
         {{L"--prehook-late-slot", L"0x130"},
          "fix: NOT installed: updateInput NOT hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves "
          "hooked, axis accumulate NOT hooked (mouse stays on the stock path), aimer hooked",
-         false},
+         false,
+         {slot + "+0x130 updateInput holds 0x"}},
         // Rows 6, 9 and 10: the whole 225-character status reaches the line.
         {{L"--prehook-late-slot", L"0x150", L"--prehook-late-slot", L"0x148", L"--prehook-late-callsite", L"0x57A908"},
          "fix: NOT installed: updateInput hooked, GetTweakYaw hooked, getNewCurvePosition hooked, automatic moves NOT all "
          "hooked (their switches do nothing), axis accumulate NOT hooked (mouse stays on the stock path), aimer NOT "
          "hooked (aiming stays stock)",
-         false},
+         false,
+         {slot + "+0x150 initial rotation holds 0x", slot + "+0x148 axis accumulate (player input) holds 0x",
+          "found: the call at 0x0057A908 now leads to 0x"}},
         // Every group failed (rows 1 to 4 and 10; row 9 is then not tried): the longest status, 237 characters.
         {{L"--prehook-late-slot", L"0x130", L"--prehook-late-slot", L"0x13C", L"--prehook-late-slot", L"0x158",
           L"--prehook-late-slot", L"0x140", L"--prehook-late-callsite", L"0x57A908"},
          "fix: NOT installed: updateInput NOT hooked, GetTweakYaw NOT hooked, getNewCurvePosition NOT hooked, automatic "
          "moves NOT all hooked (their switches do nothing), axis accumulate NOT hooked (mouse stays on the stock path), "
          "aimer NOT hooked (aiming stays stock)",
-         false},
+         false,
+         {slot + "+0x130 updateInput holds 0x", slot + "+0x13C GetTweakYaw holds 0x",
+          slot + "+0x158 getNewCurvePosition holds 0x", slot + "+0x140 disguise dutching holds 0x",
+          "found: the call at 0x0057A908 now leads to 0x"}},
     };
     for (const Case& c : cases) {
         GameRun run;
@@ -274,6 +282,14 @@ TEST_CASE("installer in the game: rows another plug-in takes after the build che
         const int fix = FindLine(run.log, "fix: ");
         REQUIRE(fix >= 0);
         CHECK(run.log[fix] == c.fixLine);
+        // Each refused row says where it leads now: the stand-in's forwarders are code of no module.
+        for (size_t i = 0; i < c.refused.size(); ++i) {
+            const size_t at = static_cast<size_t>(fix) + 1 + i;
+            REQUIRE(at < run.log.size());
+            CHECK(run.log[at].rfind(c.refused[i], 0) == 0);
+            CHECK(run.log[at].find(", which points into code outside every module") != std::string::npos);
+        }
+        CHECK(FindLine(run.log, "found: ", fix + 1 + static_cast<int>(c.refused.size())) == -1);
         CHECK((FindLine(run.log, "fix: hotkeys") >= 0) == c.hotkeys);
         // Without the axis hook every mouse event stays on the stock path.
         const Results& r = run.results;

@@ -1,5 +1,6 @@
-// The INI file that ships in the player package, read by the built plug-in: it must behave exactly like
-// no INI at all, or players who keep it would silently run with other settings than documented.
+// The commented defaults that ship in the player package (under a name the plug-in never reads), copied to
+// the INI's name as a player who starts tuning does: that copy must behave exactly like no INI at all, or
+// players would silently run with other settings than documented.
 #include <doctest/doctest.h>
 
 #include "PluginLog.h"
@@ -29,11 +30,11 @@ std::vector<std::string> SettingsLines(const char* tag, const char* iniSource) {
 
 }  // namespace
 
-TEST_CASE("the shipped INI gives exactly the settings of no INI file, without a complaint") {
+TEST_CASE("the shipped defaults, copied to the INI's name, give exactly the settings of no INI file, without a complaint") {
     const std::vector<std::string> shipped = SettingsLines("shipped-ini", ORVANE_SHIPPED_INI);
     const std::vector<std::string> none = SettingsLines("no-ini", nullptr);
     REQUIRE(none.size() == 3);
-    std::string both = "shipped INI:";
+    std::string both = "shipped defaults as the INI:";
     for (const std::string& line : shipped) both += "\n  " + line;
     both += "\nno INI:";
     for (const std::string& line : none) both += "\n  " + line;

@@ -1,8 +1,10 @@
 #include "LogCapture.h"
 #include "config/CameraSettings.h"
 #include "config/IniReaders.h"
+#include "monitor/MonitorOptions.h"
 
 #include <doctest/doctest.h>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,33 @@ TEST_CASE("hotkey values: none, F-keys, numbers and the complaint line") {
         UseIni(log, c.ini);
         CHECK(ReadKey(L"Hotkeys", L"ToggleFix", 0x77) == c.expected);
         CheckOneComplaint(log, c.complaint);
+    }
+}
+
+TEST_CASE("a key setting that names a mouse button keeps it and says so in the log") {
+    struct Case {
+        const char* value;
+        int code;
+        bool mouseButton;  // 1 left, 2 right, 4 middle, 5 and 6 the side buttons; 3 is Cancel, no button
+    } cases[] = {{"1", 0x01, true}, {"2", 0x02, true}, {"3", 0x03, false}, {"0x04", 0x04, true},
+                 {"5", 0x05, true}, {"6", 0x06, true}, {"7", 0x07, false}, {"F8", 0x77, false}};
+    for (const Case& c : cases) {
+        CAPTURE(c.value);
+        LogCapture log;
+        // The same value in a camera key and in a developer key, which are read on their own paths.
+        UseIni(log, std::string("[Hotkeys]\r\nToggleFix=") + c.value + "\r\n[Dev]\r\nMarkerKey=" + c.value + "\r\n");
+        const MonitorOptions options = ReadMonitorOptions();
+        CHECK(options.Keys.ToggleFix.Code == c.code);
+        CHECK(options.Keys.MarkerKey.Code == c.code);
+        std::vector<std::string> noted;
+        for (const std::string& line : log.Messages())
+            if (line.rfind("hotkey:", 0) == 0) noted.push_back(line);
+        char toggle[64], marker[64];
+        snprintf(toggle, sizeof toggle, "hotkey: ToggleFix is 0x%02X, a mouse button", c.code);
+        snprintf(marker, sizeof marker, "hotkey: MarkerKey is 0x%02X, a mouse button", c.code);
+        const std::vector<std::string> expected =
+            c.mouseButton ? std::vector<std::string>{toggle, marker} : std::vector<std::string>{};
+        CHECK(noted == expected);
     }
 }
 

@@ -100,6 +100,13 @@ TEST_CASE("signature table agrees with the host address constants") {
             CHECK(Row(s.row).Address == s.slotAddress);
             CHECK(LittleEndianAt(RowBytes(Row(s.row)), 0) == static_cast<int>(s.stock));
         }
+        // Exactly these rows are explained as slots when they fail; every other row as code.
+        for (int row = 1; row <= static_cast<int>(SignatureCount); ++row) {
+            CAPTURE(row);
+            bool slot = false;
+            for (const Slot& s : slots) slot = slot || s.row == row;
+            CHECK((Row(row).Kind == SignatureKind::Slot) == slot);
+        }
     }
 
     SUBCASE("call-site rows hold relative calls of ProcessInternal at the redirected addresses") {
