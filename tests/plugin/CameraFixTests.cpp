@@ -587,7 +587,9 @@ TEST_CASE("slots and switches on the game clock and the wall clock: every camera
             CAPTURE(i);
             CHECK(r.At(i, "aturn_events") == 0.0);  // taken: the camera or the aimer ran after the last events
         }
+        // Within two units: the fraction carried at the end, and one dropped where the camera came back after
+        // the aim and started afresh. A count lost or applied twice is worth 30.
         const double turned = r.At(r.frames.size() - 1, "yaw") - r.At(1, "yaw");
-        CHECK(std::fabs(turned - counts * RotationUnitsPerBaseCount) < 1.0);
+        CHECK(std::fabs(turned - counts * RotationUnitsPerBaseCount) < 2.0);
     }
 }
