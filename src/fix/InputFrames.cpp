@@ -37,9 +37,12 @@ bool NoteAxisEvent(double now) {
         UpdatedSinceEvents = false;
         BatchFollowsUpdate = true;
     } else if (!SameFrame(now, LastEventTime, LastUpdateDt)) {
-        // A later frame's events with no update before them: the frame takes them in.
+        // A later frame's events with no update before them: the frame takes them in, and its own counts
+        // start here, so that an object idle for longer than 0.25 s drops what came before.
         BatchFollowsUpdate = false;
         FrameMergedIdleFrames = true;
+        FrameStartSumX = TakenCountSumX;
+        FrameStartSumY = TakenCountSumY;
     }
     LastEventTime = now;
     return BatchFollowsUpdate;
