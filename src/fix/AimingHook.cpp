@@ -2,6 +2,7 @@
 #include "verify/GuardedRead.h"
 #include "fix/AimNames.h"
 #include "fix/HookRules.h"
+#include "fix/InputFrames.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -134,12 +135,15 @@ void ApplyMouseToAimer(void* aimerObject, void* frame, uint32_t flags) {
     const void* locals = HostFieldValue<const void*>(frame, FFrameField::Locals);
     if (locals == nullptr) return;
     const float dt = *static_cast<const float*>(locals);
-    if (!Between(dt, 0.0f, FrameTimeHigh)) return;
+    if (!Between(dt, 0.0f, FrameTimeHigh)) {
+        // The aimer ran in this frame all the same: it keeps its place, and its counts wait for its next frame.
+        if (dt > 0.0f) BeginObjectUpdate(aimer, NowSeconds(), dt);
+        return;
+    }
 
     const double now = NowSeconds();
     LastAimTime = now;
-    CameraInputSlot& slot = FindCameraSlot(aimer, now);
-    AimInterval = MarkSlotFrame(slot, now);
+    CameraInputSlot& slot = BeginObjectUpdate(aimer, now, dt);
     const int64_t dX = TakenCountSumX - slot.SlotBaseX;
     const int64_t dY = TakenCountSumY - slot.SlotBaseY;
     slot.SlotBaseX = TakenCountSumX;

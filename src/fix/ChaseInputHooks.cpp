@@ -1,6 +1,8 @@
 #include "fix/ChaseInputHooks.h"
 #include "verify/GuardedRead.h"
+#include "fix/CurvePositionHook.h"
 #include "fix/HookRules.h"
+#include "fix/InputFrames.h"
 
 #include <cmath>
 
@@ -15,11 +17,25 @@ constexpr HostOffset InputFieldsEnd = PlayerInputField::RightStickRawY + 4;
 
 bool Recent(double now, double last) { return last >= 0.0 && now - last < RecentMouseSeconds; }
 
-// Only where the hand-over can complete: the curve-step hook puts the bit back, and the slot lasts until then.
+// The camera's own table holds our curve step, so its next curve step hands bit 24 back. Another plug-in
+// may write that slot at any time: read it on every call (two reads of the camera's own table).
+bool CurveStepIsOurs(const uint8_t* camera) {
+    const uint8_t* table = HostFieldValue<const uint8_t*>(camera, 0);
+    return table != nullptr && HostFieldValue<const void*>(table, ChaseCameraVtable::GetNewCurvePosition) ==
+                                   reinterpret_cast<const void*>(&CurvePositionHook);
+}
+
+// Only where the hand-over can complete: our curve step puts the bit back, and the slot lasts until then.
+// A hand-over whose curve step is no longer ours ends here, with the engine's bit put back.
 void ForceFollowBehindOff(uint8_t* camera, CameraInputSlot& slot) {
-    if (!CurveStepHooked.load(std::memory_order_acquire) || IsOneCallSlot(slot)) return;
+    if (IsOneCallSlot(slot)) return;
     uint32_t& flags = HostField<uint32_t>(camera, ChaseCameraField::ChaseFlags);
-    if (!slot.SlotBit24Pending) {
+    if (!CurveStepIsOurs(camera)) {
+        CompleteFollowBehind(camera, slot);
+        return;
+    }
+    // A clear bit means that nothing of ours is pending on this camera any more: start afresh.
+    if (!slot.SlotBit24Pending || (flags & ChaseFlagBit::ForcedWithoutFollowBehind) == 0) {
         slot.SlotBit24Saved = (flags & ChaseFlagBit::ForcedWithoutFollowBehind) != 0 ? 1 : 0;
         slot.SlotBit24Pending = true;
     }
@@ -81,8 +97,7 @@ float HOST_THISCALL GetTweakYawHook(void* cameraObject, float dt, float stickX, 
     const CameraSettings* settings = LoadSettings();
     const double now = NowSeconds();
     LastTweakYawTime = now;
-    CameraInputSlot& slot = FindCameraSlot(camera, now);
-    TweakYawInterval = MarkSlotFrame(slot, now);
+    CameraInputSlot& slot = BeginObjectUpdate(camera, now, dt);
     if (IsRawCameraEnabled() && settings != nullptr && !settings->FollowBehind) ForceFollowBehindOff(camera, slot);
 
     const int64_t dX = TakenCountSumX - slot.SlotBaseX;

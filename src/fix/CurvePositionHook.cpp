@@ -1,20 +1,13 @@
 #include "fix/CurvePositionHook.h"
 #include "fix/CurveSolve.h"
 #include "fix/HookRules.h"
+#include "fix/InputFrames.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr uint32_t TraceKindCurve = 3;
-
-// Puts chase-flag bit 24 back as it was before GetTweakYaw forced it, raw camera on or off.
-void CompleteFollowBehind(uint8_t* camera, CameraInputSlot& slot) {
-    if (!slot.SlotBit24Pending) return;
-    if (slot.SlotBit24Saved == 0)
-        HostField<uint32_t>(camera, ChaseCameraField::ChaseFlags) &= ~ChaseFlagBit::ForcedWithoutFollowBehind;
-    slot.SlotBit24Pending = false;
-}
 
 uint8_t* CameraSettingsObject(uint8_t* camera) { return HostFieldValue<uint8_t*>(camera, ChaseCameraField::Settings); }
 
@@ -68,9 +61,16 @@ double MouseStep(uint8_t* camera, const CameraSettings* settings, float out, int
 
 }  // namespace
 
+void CompleteFollowBehind(uint8_t* camera, CameraInputSlot& slot) {
+    if (!slot.SlotBit24Pending) return;
+    if (slot.SlotBit24Saved == 0)
+        HostField<uint32_t>(camera, ChaseCameraField::ChaseFlags) &= ~ChaseFlagBit::ForcedWithoutFollowBehind;
+    slot.SlotBit24Pending = false;
+}
+
 float HOST_THISCALL CurvePositionHook(void* cameraObject, float stickY, float position, float dt) {
     uint8_t* camera = static_cast<uint8_t*>(cameraObject);
-    CameraInputSlot& slot = FindCameraSlot(camera, NowSeconds());
+    CameraInputSlot& slot = BeginObjectUpdate(camera, NowSeconds(), dt);
     CompleteFollowBehind(camera, slot);
     const CameraSettings* settings = LoadSettings();  // one snapshot for the whole call
     float out = StockWithMovesHidden(camera, settings, stickY, position, dt);
@@ -82,6 +82,7 @@ float HOST_THISCALL CurvePositionHook(void* cameraObject, float stickY, float po
     const float signedSpeed = m != nullptr ? HostFieldValue<float>(m, ChaseCameraSettingsField::CurveSpeedInternal) : 0.0f;
     const double speed = std::fabs(signedSpeed);
     const double result = MouseStep(camera, settings, out, dY, m, speed);
+    if (dY != 0) EndObjectUpdate(NowSeconds());  // a curve search may take a while
     const double added = result - out;
     out = static_cast<float>(result);
 

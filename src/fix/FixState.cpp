@@ -18,17 +18,24 @@ double LastTweakYawTime = -1.0;
 double LastAimTime = -1.0;
 double LastTakenXTime = -1.0;
 double LastTakenYTime = -1.0;
-double TweakYawInterval = 0.0;
-double AimInterval = 0.0;
+uint32_t InputFrame = 1;
+bool FrameMergedIdleFrames = false;
+int64_t FrameStartSumX = 0;
+int64_t FrameStartSumY = 0;
+
+namespace {
+constexpr CameraInputSlot FreeSlot{nullptr, -1.0, 0, 0, 0.0, 0.0};
+}
 
 CameraInputSlot CameraSlots[CameraSlotCount] = {
-    {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0},
-    {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0},
-    {nullptr, -1.0, 0, 0, 0.0, 0.0}, {nullptr, -1.0, 0, 0, 0.0, 0.0},
+    FreeSlot, FreeSlot, FreeSlot, FreeSlot, FreeSlot, FreeSlot, FreeSlot, FreeSlot,
+    FreeSlot, FreeSlot, FreeSlot, FreeSlot, FreeSlot, FreeSlot, FreeSlot, FreeSlot,
+    FreeSlot, FreeSlot, FreeSlot, FreeSlot, FreeSlot, FreeSlot, FreeSlot, FreeSlot,
+    FreeSlot, FreeSlot, FreeSlot, FreeSlot, FreeSlot, FreeSlot, FreeSlot, FreeSlot,
 };
+static_assert(sizeof CameraSlots / sizeof CameraSlots[0] == 32, "one initialiser per slot");
 
-CameraInputSlot OneCallSlot{nullptr, -1.0, 0, 0, 0.0, 0.0};
-std::atomic<bool> CurveStepHooked{false};
+CameraInputSlot OneCallSlot = FreeSlot;
 
 FixCounterSet FixCounters;
 
@@ -67,6 +74,30 @@ bool HoldsHandOver(const CameraInputSlot& slot, double now) {
     return slot.SlotBit24Pending && !(now - slot.SlotLastSeen > CameraSlotIdleSeconds);
 }
 
+// Starts the slot's share from the sums before the current frame's events.
+void RebaseToFrameStart(CameraInputSlot& slot) {
+    slot.SlotBaseX = FrameStartSumX;
+    slot.SlotBaseY = FrameStartSumY;
+    slot.SlotYawRemainder = 0.0;
+}
+
+// Frames merge while nothing updates in them, so a gap of more than one frame means that another
+// object ran in a frame this one missed: those counts were that object's.
+bool MissedAnotherObjectsFrame(const CameraInputSlot& slot) { return slot.SlotFrame + 1 < InputFrame; }
+
+// The owner's last update was in an earlier frame and more than 0.25 s ago. An owner that ran in the frame
+// just before this one is never idle, however long that frame took, unless frames without any update
+// merged into this one (the game went on without cameras: a menu, a cutscene).
+bool IdleBetweenFrames(const CameraInputSlot& slot, double now) {
+    if (slot.SlotFrame + 1 == InputFrame && !FrameMergedIdleFrames) return false;
+    return now - slot.SlotLastSeen > CameraSlotIdleSeconds;
+}
+
+// The slot may go to another object: its owner did not run in this frame and holds no hand-over.
+bool MayTakeOver(const CameraInputSlot& slot, double now) {
+    return (slot.SlotCamera == nullptr || slot.SlotFrame != InputFrame) && !HoldsHandOver(slot, now);
+}
+
 }  // namespace
 
 CameraInputSlot& FindCameraSlot(const void* camera, double now) {
@@ -74,35 +105,26 @@ CameraInputSlot& FindCameraSlot(const void* camera, double now) {
     for (int i = 0; i < CameraSlotCount; ++i) {
         CameraInputSlot& slot = CameraSlots[i];
         if (slot.SlotCamera == camera) {
-            if (now - slot.SlotLastSeen > CameraSlotIdleSeconds) {
-                slot.SlotBaseX = TakenCountSumX;
-                slot.SlotBaseY = TakenCountSumY;
-                slot.SlotYawRemainder = 0.0;
-            }
+            if (slot.SlotFrame != InputFrame && (IdleBetweenFrames(slot, now) || MissedAnotherObjectsFrame(slot)))
+                RebaseToFrameStart(slot);
             slot.SlotLastSeen = now;
+            slot.SlotFrame = InputFrame;
             return slot;
         }
-        if (HoldsHandOver(slot, now)) continue;
+        if (!MayTakeOver(slot, now)) continue;
         if (candidate < 0 || slot.SlotLastSeen < CameraSlots[candidate].SlotLastSeen) candidate = i;
     }
-    CameraInputSlot& slot = candidate < 0 ? OneCallSlot : CameraSlots[candidate];
-    slot = CameraInputSlot{camera, now, TakenCountSumX, TakenCountSumY, 0.0, 0.0};
+    if (candidate < 0) {
+        OneCallSlot = CameraInputSlot{camera, now, TakenCountSumX, TakenCountSumY, 0.0, 0.0};
+        return OneCallSlot;
+    }
+    CameraInputSlot& slot = CameraSlots[candidate];
+    slot = CameraInputSlot{camera, now, FrameStartSumX, FrameStartSumY, 0.0, 0.0};
+    slot.SlotFrame = InputFrame;
     return slot;
 }
 
 bool IsOneCallSlot(const CameraInputSlot& slot) { return &slot == &OneCallSlot; }
-
-double MarkSlotFrame(CameraInputSlot& slot, double now) {
-    const double interval = slot.SlotFrameTime >= 0.0 ? now - slot.SlotFrameTime : 0.0;
-    slot.SlotFrameTime = now;
-    return interval;
-}
-
-double LiveWindowSeconds(double frameInterval) {
-    const double frames = LiveWindowFrames * frameInterval;
-    if (!(frames > LiveSeconds)) return LiveSeconds;  // a NaN keeps the plain window
-    return frames < CameraSlotIdleSeconds ? frames : CameraSlotIdleSeconds;
-}
 
 double AxisInvertFactor(int axis) {
     uint32_t bools = 0;

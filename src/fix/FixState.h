@@ -64,8 +64,15 @@ extern double LastTweakYawTime;    // NowSeconds of the last GetTweakYaw call; -
 extern double LastAimTime;         // NowSeconds of the last aim computation; -1.0: never
 extern double LastTakenXTime;      // NowSeconds of the last non-zero X count taken; -1.0: never
 extern double LastTakenYTime;      // NowSeconds of the last non-zero Y count taken; -1.0: never
-extern double TweakYawInterval;    // seconds between the last two GetTweakYaw calls of one camera; 0.0: not known
-extern double AimInterval;         // seconds between the last two aim computations of one aimer; 0.0: not known
+
+// Frames as the host runs them: every frame hands its input events to the axis hook before any chase
+// camera or aimer update of that frame, so the first axis event after an update begins a new frame.
+// Frames with events but no update merge into one; a frame without events is seen when an update comes
+// half a frame after the previous one (InputFrames.h).
+extern uint32_t InputFrame;        // serial of the current frame, from 1; 0 in a slot: never updated
+extern bool FrameMergedIdleFrames; // the current frame took in events of later frames that had no update
+extern int64_t FrameStartSumX;     // TakenCountSumX before the current frame's events
+extern int64_t FrameStartSumY;     // the same for Y
 
 // One chase camera's or aimer's share of the count sums.
 struct CameraInputSlot {
@@ -78,42 +85,33 @@ struct CameraInputSlot {
     // GetTweakYaw forces chase-flag bit 24 on while FollowBehind is off; this camera's next getNewCurvePosition
     // puts back what the engine had. Saved once per hand-over, so a second GetTweakYaw before the curve step
     // never saves the forced bit, and per camera, so another camera's calls in between change nothing here.
+    // A hand-over whose forced bit is found clear again (the engine, or a new object at the same address,
+    // wrote the flags since) starts afresh: the bit saved for a camera that is gone never reaches another.
     bool SlotBit24Pending = false;
     uint8_t SlotBit24Saved = 0;  // bit 24 before it was forced: 0 or 1
-    double SlotFrameTime = -1.0; // NowSeconds of the owner's last frame (GetTweakYaw or aim computation); -1.0: none
+    uint32_t SlotFrame = 0;      // InputFrame of the owner's latest update; 0: none
 };
 
-constexpr int CameraSlotCount = 8;
-constexpr double CameraSlotIdleSeconds = 0.25;  // a camera idle for longer starts again from the current sums
+// Room for every camera and aimer one frame can update (the host's chase cameras and its two aimer
+// classes) with slots to spare, so that no object that runs in a frame ever has to give its slot away.
+constexpr int CameraSlotCount = 32;
+constexpr double CameraSlotIdleSeconds = 0.25;  // a camera idle for longer starts again from the frame's sums
 extern CameraInputSlot CameraSlots[CameraSlotCount];  // game thread only
 
-// The camera's slot, re-based when it was idle for more than 0.25 s; a new camera takes the least
-// recently seen slot and starts from the current sums. A slot whose camera is between GetTweakYaw and its
-// curve step (hand-over pending) and was seen within 0.25 s is never taken over: it holds the only copy of
-// that camera's own bit 24. When every slot is held that way, the caller gets the one-call slot.
+// The object's slot for the current frame. Counts go to the objects that run in the frame they were taken
+// in, once: a new slot, a slot whose owner missed a frame in which another object ran, and one idle for
+// more than 0.25 s start from the sums before the current frame's events, so the owner gets this frame's
+// counts and none another object already had. A new object takes the least recently seen slot among those
+// whose owner did not run in this frame and holds no pending hand-over (a camera between GetTweakYaw and
+// its curve step, seen within 0.25 s: the slot holds the only copy of that camera's own bit 24). When no
+// slot may be taken, the caller gets the one-call slot.
 CameraInputSlot& FindCameraSlot(const void* camera, double now);
 
 // The slot handed out when no table slot may be taken: it starts from the current sums on every call and
 // keeps nothing for the next one, so its camera applies no counts in that call and no hand-over begins in it.
 bool IsOneCallSlot(const CameraInputSlot& slot);
 
-// True once InstallFix has put CurvePositionHook into the curve-step slot: only then does a bit 24 that
-// GetTweakYaw forces get handed back. Writer InstallFix (release, before the axis row); readers hooks (acquire).
-extern std::atomic<bool> CurveStepHooked;
-
-constexpr double LiveSeconds = 0.05;  // a chase camera or aimer that ran this recently is consuming counts
-constexpr double LiveWindowFrames = 1.5;  // frames longer than LiveSeconds / 1.5: live for one and a half of them
-
-// Records a frame of the slot's owner at now; returns the time since its previous frame, 0.0 when unknown.
-double MarkSlotFrame(CameraInputSlot& slot, double now);
-
-// How long after its last frame a chase camera or aimer still counts as live (takes mouse counts), given its
-// last frame interval: 50 ms while one and a half frames fit into it (30 frames a second and more); one and a
-// half frames when they are slower, so that a camera updating every frame stays live however slow the game runs
-// (with room for uneven frames), and one that stopped stops taking counts a frame later; never more than the
-// idle limit, past which its slot is re-based and counts taken meanwhile would be dropped (they stay with the
-// game instead).
-double LiveWindowSeconds(double frameInterval);
+constexpr double LiveSeconds = 0.05;  // a chase camera or aimer that ran this recently is taking counts
 
 // Axis 0 = X (yaw), 1 = Y (pitch).
 constexpr int AxisX = 0;

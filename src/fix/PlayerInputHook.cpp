@@ -1,5 +1,6 @@
 #include "fix/PlayerInputHook.h"
 #include "fix/HookRules.h"
+#include "fix/InputFrames.h"
 
 #include <cmath>
 
@@ -25,13 +26,10 @@ MouseAxis Classify(const uint8_t* input, uint32_t offset) {
     return MouseAxis::None;
 }
 
-// Written as "less than" so that a NaN difference reads as not live.
-bool Live(double now, double last, double frameInterval) { return now - last < LiveWindowSeconds(frameInterval); }
-
-bool TakesMouse(double now) {
+bool TakesMouse(bool batchFollowsUpdate, double now) {
     const CameraSettings* settings = LoadSettings();
     if (settings == nullptr || !settings->DirectCamera || !IsRawCameraEnabled()) return false;
-    return Live(now, LastTweakYawTime, TweakYawInterval) || Live(now, LastAimTime, AimInterval);
+    return MouseIsLive(batchFollowsUpdate, now);
 }
 
 void AddCounts(MouseAxis axis, int64_t counts, double now) {
@@ -66,12 +64,13 @@ void HOST_THISCALL AxisAccumulateHook(void* playerInput, float* axis, float delt
     const uint32_t offset = static_cast<uint32_t>(reinterpret_cast<uint8_t*>(axis) - input);
     const MouseAxis mouse = Classify(input, offset);
     const double now = NowSeconds();
+    const bool batchFollowsUpdate = NoteAxisEvent(now);  // before any count of this event is added
     const float before = *axis;
     double counts = 0.0;
     if (mouse != MouseAxis::None) {
         counts = CountsFromDelta(delta, mouse == MouseAxis::X ? MouseXDeltaPerCount : MouseYDeltaPerCount);
     }
-    const bool taken = mouse != MouseAxis::None && UsableCounts(delta, counts) && TakesMouse(now);
+    const bool taken = mouse != MouseAxis::None && UsableCounts(delta, counts) && TakesMouse(batchFollowsUpdate, now);
     if (taken) {
         float scratch = 0.0f;  // the stock function accumulates here, so the axis keeps its value
         StockFunctions.AxisAccumulate(playerInput, &scratch, delta);

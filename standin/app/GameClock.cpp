@@ -17,6 +17,16 @@ long long Origin = 0;                    // the real counter when the first fram
 long long Base = 0;                      // Now = Base + GameSeconds in counter ticks
 double GameSeconds = 0.0;                // sum of every frame's advance
 long long Frequency = 1;
+// Within a frame each read is a little later than the one before, as a real counter is: one microsecond a
+// read, never more than an eighth of the frame's step or a quarter of a millisecond in all, so a frame's
+// reads stay before the next frame's start (1 ms at --fps 1000; a --dt-jitter frame at 60 fps is 1.7 ms
+// or more) and the frame steps themselves are kept exactly.
+constexpr double ReadStepSeconds = 1e-6;
+constexpr double LongestDriftSeconds = 0.00025;
+constexpr double LongestDriftShare = 0.125;
+std::atomic<long long> ReadsThisFrame{0};  // reads since the frame began
+std::atomic<long long> DriftCap{0};        // ticks the reads of this frame may run ahead of its start
+long long ReadStep = 0;                    // ticks per read
 
 long long RealCounter() {
     LARGE_INTEGER value;
@@ -35,7 +45,9 @@ BOOL WINAPI GameCounter(LARGE_INTEGER* counter) {
             return TRUE;
         }
     }
-    counter->QuadPart = Now.load(std::memory_order_acquire);
+    const long long drift = ReadsThisFrame.fetch_add(1, std::memory_order_relaxed) * ReadStep;
+    const long long cap = DriftCap.load(std::memory_order_relaxed);
+    counter->QuadPart = Now.load(std::memory_order_acquire) + (drift < cap ? drift : cap);
     return TRUE;
 }
 
@@ -70,7 +82,11 @@ void AdvanceGameClock(double seconds) {
         QueryPerformanceFrequency(&frequency);
         Frequency = frequency.QuadPart > 0 ? frequency.QuadPart : 1;
         Origin = Base = RealCounter();
+        ReadStep = std::llround(ReadStepSeconds * static_cast<double>(Frequency));
     }
+    const double drift = seconds * LongestDriftShare < LongestDriftSeconds ? seconds * LongestDriftShare : LongestDriftSeconds;
+    DriftCap.store(std::llround(drift * static_cast<double>(Frequency)), std::memory_order_relaxed);
+    ReadsThisFrame.store(0, std::memory_order_relaxed);
     GameSeconds += seconds;
     Now.store(Base + std::llround(GameSeconds * static_cast<double>(Frequency)), std::memory_order_release);
     Running.store(!Wall, std::memory_order_release);

@@ -10,6 +10,7 @@
 
 #include "CallChecks.h"
 #include "FixRows.h"
+#include "HookHarness.h"
 #include "ImportPatch.h"
 #include "FrameProbe.h"
 #include "StandinImageShared.h"
@@ -18,43 +19,10 @@
 #include "fix/ChaseInputHooks.h"
 #include "fix/CurvePositionHook.h"
 #include "fix/FixState.h"
+#include "fix/InputFrames.h"
 #include "fix/PatchInstaller.h"
 #include "trace/Trace.h"
 #include "trace/TraceTestHooks.h"
-
-namespace {
-
-uint32_t& ChaseFlagsOf(int camera) { return HostAt<uint32_t>(standin::GetHostObjects().chaseCamera[camera] + 0x120); }
-
-// The fix installed with the default settings and the raw camera on; everything put back afterwards,
-// the cameras' chase flags included.
-struct InstalledFix {
-    StockRowsAfterwards rows;
-    const CameraSettings* savedSettings = CurrentSettings.load();
-    uint32_t savedFlags[2] = {};
-    InstalledFix() {
-        RequireStandinImage();
-        for (int camera = 0; camera < 2; ++camera) savedFlags[camera] = ChaseFlagsOf(camera);
-        PublishSettings(CameraSettings{});
-        SetRawCameraEnabled(true);
-        char status[192];
-        REQUIRE(InstallFix(status, sizeof status));
-    }
-    ~InstalledFix() {
-        for (int camera = 0; camera < 2; ++camera) ChaseFlagsOf(camera) = savedFlags[camera];
-        CurrentSettings.store(savedSettings);
-        SetRawCameraEnabled(true);
-        LastAimTime = -1.0;
-    }
-};
-
-standin::FrameInput QuietFrame() {
-    standin::FrameInput in;
-    in.otherScript = false;
-    return in;
-}
-
-}  // namespace
 
 TEST_CASE("axis hook: a delta that is not finite or worth 2^31 counts or more stays with the game") {
     InstalledFix fix;
@@ -155,12 +123,6 @@ CameraInputSlot& KeptSlot(void* camera) {
     slot.SlotYawRemainder = 0.0;
     return slot;
 }
-
-void* ChaseCamera(int index) {
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(standin::GetHostObjects().chaseCamera[index]));
-}
-
-uint32_t& ChaseFlags(void* camera) { return HostAt<uint32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(camera)) + 0x120); }
 
 }  // namespace
 
@@ -380,12 +342,14 @@ TEST_CASE("camera slots: a pending hand-over is kept while its camera is updated
     RequireStandinImage();
     CameraInputSlot saved[CameraSlotCount];
     std::memcpy(saved, CameraSlots, sizeof saved);
+    for (CameraInputSlot& slot : CameraSlots) slot = CameraInputSlot{nullptr, -1.0, 0, 0, 0.0, 0.0};
     uint8_t cameras[CameraSlotCount + 1] = {};
     const double start = 1000.0;
     for (int i = 0; i < CameraSlotCount; ++i) {
-        CameraInputSlot& slot = FindCameraSlot(&cameras[i], start);
+        CameraInputSlot& slot = BeginObjectUpdate(&cameras[i], start, 1.0f / 60.0f);
         slot.SlotBit24Pending = true;
     }
+    NoteAxisEvent(start + 0.05);  // the next frame: slots of cameras that ran only before it may go
     struct Case {
         const char* name;
         double later;
@@ -402,119 +366,9 @@ TEST_CASE("camera slots: a pending hand-over is kept while its camera is updated
         CameraInputSlot& slot = FindCameraSlot(&cameras[CameraSlotCount], start + c.later);
         CHECK(IsOneCallSlot(slot) == !c.table);
         CHECK(slot.SlotCamera == &cameras[CameraSlotCount]);
-        CHECK(slot.SlotBaseX == TakenCountSumX);  // starts from the current sums either way
+        // A table slot starts from the sums before this frame's events; the one-call slot applies nothing.
+        CHECK(slot.SlotBaseX == (c.table ? FrameStartSumX : TakenCountSumX));
         CHECK_FALSE(slot.SlotBit24Pending);
     }
     std::memcpy(CameraSlots, saved, sizeof saved);
-}
-
-namespace {
-
-// This program's QueryPerformanceCounter, replaced by a game clock: it stands still within a frame and
-// moves by the frame's dt between frames, as the hooks' clock does in a game running at that rate.
-LONGLONG GameTicks = 0;
-
-BOOL WINAPI GameCounter(LARGE_INTEGER* value) {
-    value->QuadPart = GameTicks;
-    return TRUE;
-}
-
-struct GameClock {
-    CounterFn real = nullptr;
-    GameClock() {
-        GameTicks = 1000 * FixTimerFrequency;
-        real = reinterpret_cast<CounterFn>(RedirectImport(GetModuleHandleW(nullptr), "kernel32.dll",
-                                                          "QueryPerformanceCounter", reinterpret_cast<void*>(&GameCounter)));
-        const bool redirected = real != nullptr;
-        REQUIRE(redirected);
-    }
-    ~GameClock() {
-        RedirectImport(GetModuleHandleW(nullptr), "kernel32.dll", "QueryPerformanceCounter", reinterpret_cast<void*>(real));
-    }
-    // One frame of dt seconds: the clock moves on, then the engine reads the mouse and updates the camera.
-    void Frame(double dt, standin::FrameInput in) {
-        GameTicks += static_cast<LONGLONG>(dt * static_cast<double>(FixTimerFrequency) + 0.5);
-        in.dt = static_cast<float>(dt);
-        standin::EngineFrame(in);
-    }
-};
-
-}  // namespace
-
-TEST_CASE("axis hook: at any frame rate every frame's mouse counts reach a chase camera that updates every frame") {
-    InstalledFix fix;
-    GameClock clock;
-    standin::FrameInput moving = QuietFrame();
-    moving.mouseX = 6;
-    moving.mouseY = -4;
-    struct Case {
-        const char* name;
-        double dt;          // the steady frame interval
-        double longFrame;   // one frame of this length in the middle (0: none)
-        bool longTaken;     // that frame's counts are taken (else they stay with the game, never lost)
-    };
-    const Case cases[] = {
-        {"60 fps", 1.0 / 60.0, 0.0, true},
-        {"30 fps", 1.0 / 30.0, 0.0, true},
-        {"20 fps", 1.0 / 20.0, 0.0, true},
-        {"15 fps", 1.0 / 15.0, 0.0, true},
-        {"10 fps", 1.0 / 10.0, 0.0, true},
-        {"60 fps, one frame of 45 ms", 1.0 / 60.0, 0.045, true},
-        {"60 fps, one frame of 0.3 s", 1.0 / 60.0, 0.3, false},
-        {"10 fps, one frame of 0.3 s", 1.0 / 10.0, 0.3, false},
-    };
-    for (const Case& c : cases) {
-        const std::string name = c.name;
-        CAPTURE(name);
-        for (int frame = 0; frame < 3; ++frame) clock.Frame(c.dt, QuietFrame());  // the camera runs at this rate
-        for (int frame = 0; frame < 12; ++frame) {
-            CAPTURE(frame);
-            const bool isLong = c.longFrame > 0.0 && frame == 6;
-            const int64_t sumX = TakenCountSumX, sumY = TakenCountSumY;
-            const int64_t native = FixCounters.MouseEventsLeftNative.load();
-            const double degreesBefore = FixCounters.YawDegrees.load();
-            clock.Frame(isLong ? c.longFrame : c.dt, moving);
-            const bool taken = !isLong || c.longTaken;
-            CHECK(TakenCountSumX - sumX == (taken ? 6 : 0));
-            CHECK(TakenCountSumY - sumY == (taken ? -4 : 0));
-            CHECK(FixCounters.MouseEventsLeftNative.load() - native == (taken ? 0 : 2));
-            // The yaw hook applied the six counts in the same frame (give or take the carried fraction).
-            const double units = 6 * RotationUnitsPerCount(*CurrentSettings.load(), AxisX);
-            const double applied = (FixCounters.YawDegrees.load() - degreesBefore) * RotationUnitsPerDegree;
-            if (taken) CHECK(std::fabs(applied - units) <= 1.0);
-        }
-    }
-    CHECK(standin::ConventionFaultCount() == 0);
-}
-
-TEST_CASE("axis hook: a chase camera that stopped updating stops taking counts 50 ms or a frame later") {
-    InstalledFix fix;
-    GameClock clock;
-    standin::FrameInput moving = QuietFrame();
-    moving.mouseX = 6;
-    moving.chaseCamera = false;  // the camera is gone; the mouse goes on
-    struct Case {
-        const char* name;
-        double dt;
-        int framesTaken;  // frames after the camera's last one whose counts are still taken
-    };
-    const Case cases[] = {
-        {"50 fps: 50 ms", 1.0 / 50.0, 2},
-        {"30 fps: 50 ms", 1.0 / 30.0, 1},
-        {"15 fps: a frame", 1.0 / 15.0, 1},
-        {"10 fps: a frame", 1.0 / 10.0, 1},
-    };
-    for (const Case& c : cases) {
-        const std::string name = c.name;
-        CAPTURE(name);
-        for (int frame = 0; frame < 3; ++frame) clock.Frame(c.dt, QuietFrame());
-        int taken = 0;
-        for (int frame = 0; frame < 8; ++frame) {
-            const int64_t sumX = TakenCountSumX;
-            clock.Frame(c.dt, moving);
-            if (TakenCountSumX != sumX) ++taken;
-        }
-        CHECK(taken == c.framesTaken);
-        clock.Frame(0.5, QuietFrame());  // a pause: the next case starts afresh
-    }
 }

@@ -333,5 +333,4 @@ TEST_CASE("installer: a module that cannot be pinned patches nothing and says wh
     CHECK_FALSE(result);
     CHECK(std::string(status) == "the plug-in could not pin its module (error 5): nothing patched");
     for (const Row& row : Rows) CHECK(Current(row) == before[row.number - 1]);
-    CHECK_FALSE(CurveStepHooked.load());
 }

@@ -44,6 +44,5 @@ struct StockRowsAfterwards {
     ~StockRowsAfterwards() {
         standin::RemoveForeignHooks();
         for (const Row& row : Rows) PutBack(row);
-        CurveStepHooked.store(false);  // the curve-step slot holds the stock function again
     }
 };

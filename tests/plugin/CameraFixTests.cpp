@@ -469,42 +469,27 @@ TEST_CASE("installer in the game: another plug-in that wraps two hooked slots at
     CHECK(seen.liveFrames > 0);
 }
 
-TEST_CASE("raw camera: nine chase cameras share eight count slots; the busy one keeps its counts") {
-    // Camera 0 updates in even frames, eight more cameras in turn in odd frames: nine objects for eight
-    // slots. The least recently seen slot goes, so camera 0 keeps its slot and gets every count; the
-    // others always come back to a new slot and start from the current sums. An eviction that picks the
-    // wrong slot loses camera 0's counts; a reused slot without a new baseline turns another camera by
-    // counts it never saw.
+TEST_CASE("raw camera: nine chase cameras taking turns: each frame's counts turn the camera of that frame, once") {
+    // Camera 0 updates in even frames, eight more cameras in turn in odd frames. Every camera has missed a
+    // frame in which another one ran, so it starts from the sums before its own frame's events: it turns
+    // by exactly its frame's three counts (92 units, no fraction carried), never by counts another camera
+    // already applied, and never by none.
     GameRun run;
     StartGameFolder(run, "");
     const size_t first = RunHooked(run, {L"--mouse-const", L"3,0", L"--extra-cameras", L"8"}, 100);
     INFO(run.Log());
     const Results& r = run.results;
-    const FrameTiming time{r.frames};
-    YawTracker camera0(RotationUnitsPerBaseCount);
-    long long pending = 0;          // counts taken since camera 0's last update
-    size_t lastCamera0 = r.frames.size();
-    int camera0Kept = 0;
-    for (size_t i = first; i < r.frames.size(); ++i) {
+    const double whole = std::trunc(3 * RotationUnitsPerBaseCount);
+    int checked = 0;
+    for (size_t i = first + 2; i < r.frames.size(); ++i) {
         CAPTURE(i);
         const int camera = static_cast<int>(r.At(i, "camera"));
         CHECK(camera == (i % 2 == 0 ? 0 : 2 + static_cast<int>((i / 2) % 8)));
-        if (r.At(i, "aturn_events") == 0.0) pending += static_cast<long long>(r.At(i, "counts_x"));
-        if (camera != 0) {
-            // Always a fresh slot (evicted, or unseen for 0.25 s): nothing to apply.
-            CHECK(r.At(i, "tweak_yaw_out") == r.At(i, "tweak_yaw_stock"));
-            continue;
-        }
-        // Camera 0's first hooked update has nothing to go by; after it, its slot keeps the counts unless
-        // the frame times allow a re-base (then the added yaw shows which happened).
-        const bool known = lastCamera0 < r.frames.size();
-        const Rebase rebase = known ? RebaseBetween(time, lastCamera0, i) : Rebase::Maybe;
-        camera0Kept += rebase == Rebase::No ? 1 : 0;
-        camera0.Update(r, i, pending, rebase);
-        pending = 0;
-        lastCamera0 = i;
+        if (r.At(i, "aturn_events") != 0.0) continue;  // left to the game (a loaded machine held the thread)
+        CheckYawAdded(r, i, whole);
+        ++checked;
     }
-    CHECK(camera0Kept > 0);
+    CHECK(checked > 0);
 }
 
 TEST_CASE("raw camera: the aimer and the chase camera in the same frame each get the frame's counts") {
@@ -551,11 +536,10 @@ TEST_CASE("raw camera at 60, 30, 20, 15 and 10 fps and through a single long fra
     struct Case {
         const char* fps;
         const wchar_t* hitch;  // frame 20 lasts this long (nullptr: no hitch)
-        bool hitchTaken;       // that frame's counts are taken, else they stay with the game
     };
     const Case cases[] = {
-        {"60", nullptr, true}, {"30", nullptr, true}, {"20", nullptr, true}, {"15", nullptr, true},
-        {"10", nullptr, true}, {"60", L"20:0.045", true}, {"60", L"20:0.3", false}, {"10", L"20:0.3", false},
+        {"60", nullptr}, {"30", nullptr}, {"20", nullptr}, {"15", nullptr}, {"10", nullptr},
+        {"60", L"20:0.045"}, {"60", L"20:0.3"}, {"10", L"20:0.3"}, {"60", L"20:2"},
     };
     for (const Case& c : cases) {
         CAPTURE(std::string(c.fps));
@@ -569,12 +553,59 @@ TEST_CASE("raw camera at 60, 30, 20, 15 and 10 fps and through a single long fra
         RunGame(run, args);
         const Results& r = run.results;
         REQUIRE(r.frames.size() == 40);
-        // From frame 2 on the camera has run at this rate; the mouse is on the stock path only when its axis
-        // kept the delta (aTurn after the frame's events).
+        // From frame 2 on the camera has run at this rate: a camera that updated after the previous frame's
+        // events takes the next frame's, however long that frame is (aTurn keeps no delta).
         for (size_t i = 2; i < r.frames.size(); ++i) {
             CAPTURE(i);
-            const bool taken = r.At(i, "aturn_events") == 0.0;
-            CHECK(taken == (i != 20 || c.hitch == nullptr || c.hitchTaken));
+            CHECK(r.At(i, "aturn_events") == 0.0);
         }
+    }
+}
+
+TEST_CASE("slots and switches on the game clock and the wall clock: every camera gets the counts of the frames it ran") {
+    // Camera 0 turns by exactly the counts of the frames it ran in: with 1, 9 or 16 cameras updated in two
+    // rounds and an aimer between them, and through an aim of 30 frames (the camera stands still while the
+    // aimer runs) with flicks of 50 counts in the frames that start and end it.
+    struct Case {
+        const char* name;
+        int rounds;       // 0: the engine's usual update of camera 0 alone
+        bool wall;
+    };
+    const Case cases[] = {
+        {"1 camera, game clock", 1, false},   {"9 cameras, game clock", 9, false},
+        {"16 cameras, game clock", 16, false}, {"switch, game clock", 0, false},
+        {"9 cameras, wall clock", 9, true},   {"16 cameras, wall clock", 16, true},
+        {"switch, wall clock", 0, true},
+    };
+    constexpr int Frames = 120, AimFirst = 60, AimLast = 89;
+    for (const Case& c : cases) {
+        CAPTURE(std::string(c.name));
+        GameRun run;
+        StartGameFolder(run, "[Fix]\r\nHotkeys=0\r\n");
+        std::vector<std::pair<int, int>> script(Frames, {3, 0});
+        script[AimFirst] = script[AimLast] = script[AimLast + 1] = {50, 0};
+        REQUIRE(WriteWholeFile(run.File(L"mouse.txt"), MouseScript(script)));
+        std::vector<std::wstring> args = {L"--frames-after-log", L"fix: aim names found", L"--mouse",
+                                          run.File(L"mouse.txt"), L"--aim-frames",
+                                          std::to_wstring(AimFirst) + L":" + std::to_wstring(AimLast),
+                                          L"--frames", std::to_wstring(Frames)};
+        if (c.rounds > 0) args.insert(args.end(), {L"--camera-rounds", std::to_wstring(c.rounds)});
+        if (c.wall) args.insert(args.end(), {L"--clock", L"wall", L"--frame-sleep-ms", L"16"});
+        RunGame(run, args);
+        const Results& r = run.results;
+        REQUIRE(r.frames.size() == static_cast<size_t>(Frames));
+        // Camera 0's turn from frame 2 on against the counts of the frames it ran in (in the usual update
+        // it does not run while aiming; in two rounds it runs in every frame).
+        long long counts = 0;
+        for (size_t i = 2; i < r.frames.size(); ++i) {
+            const bool aiming = r.At(i, "aim") == 1;
+            if (c.rounds > 0 || !aiming) counts += static_cast<long long>(r.At(i, "counts_x"));
+            CAPTURE(i);
+            CHECK(r.At(i, "aturn_events") == 0.0);  // taken: the camera or the aimer ran after the last events
+        }
+        // Within two units: the fraction carried at the end, and one dropped where the camera came back after
+        // the aim and started afresh. A count lost or applied twice is worth 30.
+        const double turned = r.At(r.frames.size() - 1, "yaw") - r.At(1, "yaw");
+        CHECK(std::fabs(turned - counts * RotationUnitsPerBaseCount) < 2.0);
     }
 }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -135,20 +134,13 @@ void RunCurveGame(CurveGame& game, const std::string& ini, const std::vector<int
     }
 }
 
-// The counts each camera's update consumes: what was taken since that camera's previous update; a
-// camera's first update starts from the sums as they are. Counts of frame 0 are not taken: no chase
-// camera has been live before it.
+// The counts each camera's update consumes: every frame's counts go to the camera that runs in that frame,
+// a camera seen for the first time included (it starts from the sums before the frame's events), and a
+// camera that missed a frame in which another one ran never gets that frame's counts. Counts of frame 0 are
+// not taken: no chase camera has been live before it.
 std::vector<long long> ConsumedCounts(const std::vector<Row>& rows) {
     std::vector<long long> consumed;
-    long long sum = 0;
-    std::map<int, long long> base;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0) sum += static_cast<long long>(rows[i].at("counts_y"));
-        const int camera = static_cast<int>(rows[i].at("camera"));
-        if (!base.count(camera)) base[camera] = sum;
-        consumed.push_back(sum - base[camera]);
-        base[camera] = sum;
-    }
+    for (size_t i = 0; i < rows.size(); ++i) consumed.push_back(i > 0 ? static_cast<long long>(rows[i].at("counts_y")) : 0);
     return consumed;
 }
 
@@ -300,10 +292,11 @@ TEST_CASE("raw pitch on the rising curve: every frame meets its target, ends sto
     CHECK(rows[50].at("position") == 0.0);
     CHECK(rows[51].at("position") == 0.0);
     CHECK(rows[52].at("position") > 0.0);
-    // The second camera starts from the sums as they are, then takes the counts of two frames.
-    CHECK(consumed[61] == 0);
-    CHECK(consumed[62] == counts[61] + counts[62]);
-    CHECK(consumed[63] == counts[62] + counts[63]);
+    // The two cameras take turns: each gets the counts of its own frames only, the second one's first frame
+    // included (the trace below shows what each update consumed).
+    CHECK(consumed[61] == counts[61]);
+    CHECK(consumed[62] == counts[62]);
+    CHECK(consumed[63] == counts[63]);
 
     // The trace: one kind-3 record per frame, with the counts consumed and the position added.
     REQUIRE(game.trace.size() == rows.size());

@@ -24,7 +24,8 @@ bool AddHitch(const std::wstring& text, std::vector<FrameHitch>& hitches) {
 const std::vector<OptionRow> Rows = {
     {GameThreadSection, "--clock", "game|wall",
      "the plug-ins' performance counter: game (default; each frame moves it on\n"
-     "by its dt, it stands still between frames) or wall (the real counter)",
+     "by its dt, each read within a frame a microsecond later, at most 0.25 ms)\n"
+     "or wall (the real counter)",
      [](auto& o, auto& v) {
          const int kind = IndexOfName(v, ClockKinds);
          o.clock.wall = kind == 1;
