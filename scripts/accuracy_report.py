@@ -262,9 +262,9 @@ def analyse(rows, cfg, ends=None):
         first = aim_rows[0]
         before = rows[first - 1] if first > 0 else rows[first]
         last = rows[aim_rows[-1]]
-        # The frame that switches to aiming takes its counts before the aimer's first update, which starts
-        # from the sums as they are then: those counts reach neither camera, by the fix's own rule.
-        counted = [i for i in aim_rows if i > 0 and rows[i - 1]["aim"] != 0]
+        # Every aiming frame's counts reach the aimer, the frame that switches to aiming included: its
+        # events come after the chase camera's last update and before the aimer's first, in the same frame.
+        counted = aim_rows
         cx = sum(rows[i]["counts_x"] for i in counted)
         cy = sum(rows[i]["counts_y"] for i in counted)
         if cx != 0 or cy != 0:
@@ -566,8 +566,7 @@ NOTES = (
     " milliseconds at 60 and 144 fps are those frames at that frame rate, not time measured under emulation)",
     "(pitch: each frame's view pitch against the previous frame's moved by the frame's counts; frames that end at",
     " an end of the curve cannot meet that and are left out)",
-    "(aim target: the counts of the aim frames after the first of each aiming stretch: the frame that starts",
-    " aiming takes its counts before the aimer's first update, which starts from the counts as they are then.",
+    "(aim target: the counts of every aim frame, the frame that starts aiming included.",
     " An emulated stick turns the aim by the sign of each frame's counts, clamped to full stick, not by their size:",
     " its direction follows how many frames go each way (the frames with +X and -X), so it may turn against",
     " the net counts)",

@@ -224,8 +224,6 @@ class AccuracyReport(unittest.TestCase):
             rows[i]["aim"] = 1
             rows[i]["yaw"] = rows[9]["yaw"]
             rows[i]["view_pitch"] = rows[9]["view_pitch"]
-            if i == 10:              # the aimer's first update starts from the counts as they are: none applied
-                continue
             aim_yaw += rows[i]["counts_x"] * 0.169 * 0.7 * 65536 / 360
             aim_pitch += rows[i]["counts_y"] * 0.169 * 0.7 / 2.0
             rows[i]["aim_yaw"], rows[i]["aim_pitch"] = round(aim_yaw, 3), round(aim_pitch, 6)
@@ -233,7 +231,7 @@ class AccuracyReport(unittest.TestCase):
         code, text = run_report([f"raw={path}", "--require-exact", "raw"])
         self.assertEqual(code, 0, text)
         aim_line = next(line for line in text.splitlines() if line.strip().startswith("aim yaw"))
-        target = sum(rows[i]["counts_x"] for i in range(11, 16)) * 0.169 * 0.7
+        target = sum(rows[i]["counts_x"] for i in range(10, 16)) * 0.169 * 0.7  # the first aim frame's counts too
         self.assertIn(f"{target:.2f} / {target:.2f}", aim_line)
 
     def test_a_results_file_without_frame_lines_is_an_error(self):
