@@ -14,6 +14,10 @@ struct KeyStroke {
 // strokes sent by SendKeys (keys pressed together are seen together).
 void GuardKeyState(HMODULE module);
 
+// How many of the plug-in's key-state polls have seen virtualKey down since it last went down (through
+// SendKeys). Zero for a press no poll of the plug-in saw: no polling reader could act on it.
+unsigned PollsSeenDown(unsigned virtualKey);
+
 // Key events through one SendInput call (as from a keyboard); false when the system refused any.
 bool SendKeys(const std::vector<KeyStroke>& strokes);
 inline bool SendKey(unsigned virtualKey, bool down) { return SendKeys({KeyStroke{virtualKey, down}}); }
