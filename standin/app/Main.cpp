@@ -56,7 +56,8 @@ unsigned FreeAddressSpaceMb() {
 int RunWindowOnly(const StandinOptions& options) {
     HWND window = CreateGameWindow(FocusWindowTitle);
     if (window == nullptr) {
-        Fail("cannot create the window (%lu)", GetLastError());
+        const DWORD error = GetLastError();
+        Fail("cannot create the window (%lu); the display driver at start: %s", error, DisplayDriverReport());
         return ExitNoImage;
     }
     int until = ElapsedMs() + (options.runMs >= 0 ? options.runMs : WindowOnlyDefaultMs);

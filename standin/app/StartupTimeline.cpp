@@ -141,11 +141,13 @@ void Fire(const TimedEvent& event, RunState& state) {
             state.window = CreateGameWindow(GameWindowTitle);
             if (state.window == nullptr) {
                 state.windowFailed = true;
-                Fail("cannot create the game window (%lu)", GetLastError());
+                const DWORD error = GetLastError();
+                Fail("cannot create the game window (%lu); the display driver at start: %s", error, DisplayDriverReport());
             } else {
-                Step("window: created %08lX, class %s, foreground: %s",
+                Step("window: created %08lX, class %s, foreground: %s; the display driver at start: %s",
                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(state.window)),
-                     Utf8(GameWindowClass).c_str(), GetForegroundWindow() == state.window ? "yes" : "no");
+                     Utf8(GameWindowClass).c_str(), GetForegroundWindow() == state.window ? "yes" : "no",
+                     DisplayDriverReport());
             }
             break;
         case EventKind::PatchCursor:
