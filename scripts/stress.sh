@@ -100,12 +100,17 @@ log_of() { cat "$1/orvane-raw-mouse-fix.log" 2>/dev/null | tr -d '\r'; }
 if wanted ini-fuzz; then
 echo "[stress] INI fuzz: $ini_files files"
 /usr/bin/python3 scripts/stress_ini.py "$work/ini" "$ini_files"
-timeout "$RUN_LIMIT" wine "$BUILD_DIR/tests/stress_ini_reader.exe" "Z:$work/ini" >"$work/ini.txt" 2>&1 </dev/null
+# One run limit for every 2,000 files: the 10,000 of --full took longer than one limit on a machine at load 25,
+# which is slowness, not a hang.
+timeout "$((RUN_LIMIT * (ini_files / 2000 + 1)))" wine "$BUILD_DIR/tests/stress_ini_reader.exe" "Z:$work/ini" >"$work/ini.txt" 2>&1 </dev/null
 code=$?
 summary=$(grep -a '^ini-fuzz:' "$work/ini.txt" | tr -d '\r' | tail -n 1)
 bad=$(echo "$summary" | sed -n 's/.* \([0-9]*\) out of range/\1/p')
 if [ "$code" -ne 0 ] && [ "$code" -ne 1 ]; then bad=$((${bad:-0} + 1)); summary="exit $code (crash or hang) $summary"; fi
-[ "${bad:-1}" != 0 ] && summary="$summary; kept in $(keep_failed ini-fuzz "$work/ini")" && cp "$work/ini.txt" "$BUILD_DIR/stress-failed/ini-fuzz/"
+if [ "${bad:-1}" != 0 ]; then
+  summary="$summary; kept in $(keep_failed ini-fuzz "$work/ini")"
+  cp "$work/ini.txt" "$BUILD_DIR/stress-failed/ini-fuzz/" 2>/dev/null
+fi
 row ini-fuzz "files read by the plug-in's readers" "$ini_files" "${bad:-1}" "$summary"
 fi
 
@@ -196,13 +201,17 @@ echo "[stress] dump scenes: $(echo $scenes | wc -w)"
 bad=0; tried=0
 for scene in $scenes; do
   tried=$((tried + 1))
-  dir=$(game_folder "dump-$scene" '[Probe]\r\nMonitorSeconds=2\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n')
-  # Scenes that claim millions of names or objects take longer to read.
-  case "$scene" in names-* | objects-*) run_ms=40000 ;; *) run_ms=15000 ;; esac
-  play "$dir" --dump-scene "$scene" --frames 60 --run-ms "$run_ms"
+  # The timed dump comes on the first monitor pass after 1 s of the start-up watch, and only within the watch:
+  # with a watch of 2 s, one gap of more than a second between two passes on a loaded machine skipped it.
+  # A watch of 60 s leaves such gaps room, and the last frame waits for the dump's line (the stand-in ends
+  # after its last frame), however long a scene that claims millions of names or objects takes to read.
+  dir=$(game_folder "dump-$scene" '[Probe]\r\nMonitorSeconds=60\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n')
+  play "$dir" --dump-scene "$scene" --frames 60 --frame-after-log "59@dev: object dump"
   if [ "$(exit_of "$dir")" != 0 ] || ! log_of "$dir" | grep -Eq 'dev: object dump (written|FAILED) in [0-9]+ ms: '; then
     bad=$((bad + 1))
-    echo "[stress]   dump scene $scene failed (exit $(exit_of "$dir")); kept in $(keep_failed "dump-$scene" "$dir")" >&2
+    # The stand-in's own error line, if any, says why (a game window that could not be created among them).
+    echo "[stress]   dump scene $scene failed (exit $(exit_of "$dir")); kept in $(keep_failed "dump-$scene" "$dir");" \
+      "$(grep -a 'OrvaneStandin: error:' "$dir/out.txt" | head -n 1)" >&2
   fi
 done
 row dump-scenes "timed dump of each hostile scene" "$tried" "$bad" "every dump written or FAILED with its line"

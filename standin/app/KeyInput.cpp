@@ -23,6 +23,8 @@ constexpr SHORT KeyDownBit = static_cast<SHORT>(0x8000);
 // Per key: the plug-in's polls that saw it down since SendKeys last pressed it. Counted by the plug-in's
 // threads, reset by the main thread under the batch lock.
 std::atomic<unsigned> PollsDown[VirtualKeys];
+// Per key: went up through SendKeys and no poll of the plug-in has seen it up since.
+std::atomic<bool> UpUnseen[VirtualKeys];
 
 BOOL CALLBACK InitKeyBatchLock(INIT_ONCE*, void*, void**) {
     InitializeCriticalSection(&KeyBatchLock);
@@ -37,8 +39,13 @@ CRITICAL_SECTION& BatchLock() {
 SHORT WINAPI GuardedGetAsyncKeyState(int virtualKey) {
     EnterCriticalSection(&BatchLock());
     const SHORT state = RealGetAsyncKeyState(virtualKey);
-    if ((state & KeyDownBit) != 0 && static_cast<unsigned>(virtualKey) < VirtualKeys)
-        PollsDown[virtualKey].fetch_add(1, std::memory_order_relaxed);
+    if (static_cast<unsigned>(virtualKey) < VirtualKeys) {
+        if ((state & KeyDownBit) != 0) {
+            PollsDown[virtualKey].fetch_add(1, std::memory_order_relaxed);
+        } else {
+            UpUnseen[virtualKey].store(false, std::memory_order_relaxed);
+        }
+    }
     LeaveCriticalSection(&BatchLock());
     return state;
 }
@@ -58,6 +65,10 @@ unsigned PollsSeenDown(unsigned virtualKey) {
     return virtualKey < VirtualKeys ? PollsDown[virtualKey].load(std::memory_order_relaxed) : 0;
 }
 
+bool ReleaseUnseen(unsigned virtualKey) {
+    return virtualKey < VirtualKeys && UpUnseen[virtualKey].load(std::memory_order_relaxed);
+}
+
 bool SendKeys(const std::vector<KeyStroke>& strokes) {
     std::vector<INPUT> inputs(strokes.size());
     for (size_t i = 0; i < strokes.size(); ++i) {
@@ -70,7 +81,9 @@ bool SendKeys(const std::vector<KeyStroke>& strokes) {
     EnterCriticalSection(&BatchLock());
     UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     for (const KeyStroke& stroke : strokes) {
-        if (stroke.down && stroke.virtualKey < VirtualKeys) PollsDown[stroke.virtualKey].store(0, std::memory_order_relaxed);
+        if (stroke.virtualKey >= VirtualKeys) continue;
+        if (stroke.down) PollsDown[stroke.virtualKey].store(0, std::memory_order_relaxed);
+        UpUnseen[stroke.virtualKey].store(!stroke.down, std::memory_order_relaxed);
     }
     LeaveCriticalSection(&BatchLock());
     DWORD owner = 0;

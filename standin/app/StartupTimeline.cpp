@@ -34,7 +34,7 @@ struct RunState {
     HANDLE focusThief = nullptr;    // the running --focus-away process, if any
     int focusBackAtMs = 0;          // when that process is ended and the game takes the foreground back
     std::unique_ptr<PluginLogWait> eventWait;  // the due event's wait for a line of the plug-in's log
-    int keyUpWaitSinceMs = -1;      // --keys-up-after-poll: when the due key-up began to wait for a poll
+    int keyUpWaitSinceMs = -1;      // --keys-up-after-poll: when the due key event began to wait for a poll
 };
 RunState State;  // main thread
 
@@ -87,15 +87,18 @@ std::string AwaitedLine(const TimedEvent& event, const StandinOptions& options) 
     return event.argument == 1 ? options.patchesAfterLog : std::string(CursorPatchReport);
 }
 
-// --keys-up-after-poll: a key-up waits until a poll of the plug-in has seen the key down, at most
-// KeyUpPollLimitMs; one that goes up unseen says so.
-bool KeyUpMayGo(const TimedEvent& event, const StandinOptions& options, RunState& state) {
-    if (event.kind != EventKind::KeyUp || !options.keysUpAfterPoll) return true;
+// --keys-up-after-poll: a key-up waits until a poll of the plug-in has seen the key down, and a key-down until
+// one has seen the key's last release, at most KeyUpPollLimitMs each; a key that goes on unseen says so.
+bool KeyMayGo(const TimedEvent& event, const StandinOptions& options, RunState& state) {
+    if (!IsKeyEvent(event) || !options.keysUpAfterPoll) return true;
     const unsigned key = static_cast<unsigned>(event.argument);
-    if (PollsSeenDown(key) == 0) {
+    const bool down = event.kind == EventKind::KeyDown;
+    const bool unseen = down ? ReleaseUnseen(key) : PollsSeenDown(key) == 0;
+    if (unseen) {
         if (state.keyUpWaitSinceMs < 0) state.keyUpWaitSinceMs = ElapsedMs();
         if (ElapsedMs() - state.keyUpWaitSinceMs < KeyUpPollLimitMs) return false;
-        Step("key: 0x%02X goes up unseen: no poll of the plug-in in %d ms", key, KeyUpPollLimitMs);
+        Step("key: 0x%02X goes %s unseen: no poll of the plug-in in %d ms", key, down ? "down, its release" : "up",
+             KeyUpPollLimitMs);
     }
     state.keyUpWaitSinceMs = -1;
     return true;
@@ -103,7 +106,7 @@ bool KeyUpMayGo(const TimedEvent& event, const StandinOptions& options, RunState
 
 // True when the event may go out now; later events keep their spacing to it (the slip of the run loop).
 bool EventMayGo(const TimedEvent& event, const StandinOptions& options, RunState& state) {
-    if (!KeyUpMayGo(event, options, state)) return false;
+    if (!KeyMayGo(event, options, state)) return false;
     const std::string awaited = AwaitedLine(event, options);
     if (awaited.empty()) return true;
     if (!state.eventWait)

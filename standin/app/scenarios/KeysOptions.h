@@ -23,8 +23,9 @@ struct KeyOptions {
     // --keys-after-log TEXT: key and focus events wait until the plug-in's log holds TEXT (the plug-in
     // is ready for them), however slowly it started; later events keep their spacing.
     std::string keysAfterLog;
-    // --keys-up-after-poll: a key goes up only once a poll of the plug-in has seen it down (at most
-    // KeyUpPollLimitMs late), as a player holds a key until the game reacts; later events keep their spacing.
+    // --keys-up-after-poll: a key goes up only once a poll of the plug-in has seen it down, and down again
+    // only once a poll has seen its release (each at most KeyUpPollLimitMs late), as a player holds a key
+    // until the game reacts; later events keep their spacing.
     bool keysUpAfterPoll = false;
     bool windowOnly = false;              // --window-only: just a window (the focus thief)
 };
