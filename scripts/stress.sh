@@ -67,6 +67,14 @@ game_folder() {
   echo "$dir"
 }
 
+# A failing row's folder is kept for a look, under the build: stress-failed/NAME (an older copy replaced);
+# echoes where.
+keep_failed() {
+  local kept="$BUILD_DIR/stress-failed/$1"
+  rm -rf "$kept" && mkdir -p "$BUILD_DIR/stress-failed" && cp -r "$2" "$kept" 2>/dev/null
+  echo "$kept"
+}
+
 # Runs the stand-in in a game folder; leaves its output in out.txt, its exit code in exit.txt.
 play() {
   local dir="$1"; shift
@@ -76,9 +84,14 @@ play() {
 exit_of() { cat "$1/exit.txt"; }
 # A run ended cleanly: exit 0, or the stand-in logged its last frame and the plug-in its "process exit"
 # detach before the emulated process returned another code while it was torn down (seen under qemu
-# after long unpaced runs, with nothing in the output). That code is shown in the row's note.
+# after long unpaced runs, with nothing in the output). That code is shown in the row's note. A run that
+# the emulator itself ended ("qemu: uncaught target signal", exit 139) never ended cleanly: it says so.
 ended_cleanly() {
   [ "$(exit_of "$1")" = 0 ] && return 0
+  if [ "$(exit_of "$1")" = 139 ] || grep -aq 'qemu: uncaught target signal' "$1/out.txt"; then
+    echo "[stress]   $1: ended by the emulator (exit $(exit_of "$1"), qemu: uncaught target signal)" >&2
+    return 1
+  fi
   grep -aq 'exit: [0-9]* frames' "$1/out.txt" && log_of "$1" | grep -q '\] detach: process exit'
 }
 log_of() { cat "$1/orvane-raw-mouse-fix.log" 2>/dev/null | tr -d '\r'; }
@@ -87,11 +100,17 @@ log_of() { cat "$1/orvane-raw-mouse-fix.log" 2>/dev/null | tr -d '\r'; }
 if wanted ini-fuzz; then
 echo "[stress] INI fuzz: $ini_files files"
 /usr/bin/python3 scripts/stress_ini.py "$work/ini" "$ini_files"
-timeout "$RUN_LIMIT" wine "$BUILD_DIR/tests/stress_ini_reader.exe" "Z:$work/ini" >"$work/ini.txt" 2>&1 </dev/null
+# One run limit for every 2,000 files: the 10,000 of --full took longer than one limit on a machine at load 25,
+# which is slowness, not a hang.
+timeout "$((RUN_LIMIT * (ini_files / 2000 + 1)))" wine "$BUILD_DIR/tests/stress_ini_reader.exe" "Z:$work/ini" >"$work/ini.txt" 2>&1 </dev/null
 code=$?
 summary=$(grep -a '^ini-fuzz:' "$work/ini.txt" | tr -d '\r' | tail -n 1)
 bad=$(echo "$summary" | sed -n 's/.* \([0-9]*\) out of range/\1/p')
 if [ "$code" -ne 0 ] && [ "$code" -ne 1 ]; then bad=$((${bad:-0} + 1)); summary="exit $code (crash or hang) $summary"; fi
+if [ "${bad:-1}" != 0 ]; then
+  summary="$summary; kept in $(keep_failed ini-fuzz "$work/ini")"
+  cp "$work/ini.txt" "$BUILD_DIR/stress-failed/ini-fuzz/" 2>/dev/null
+fi
 row ini-fuzz "files read by the plug-in's readers" "$ini_files" "${bad:-1}" "$summary"
 fi
 
@@ -102,6 +121,9 @@ dir=$(game_folder storm '[Probe]\r\nMonitorSeconds=5\r\n[Sensitivity]\r\nGlobal=
 keys=(0x77 0x75 0x78 0x79)  # ToggleFix, ReloadIni, GlobalDown, GlobalUp
 args=()
 # Keys from 10 s on: the image is built and the plug-in's monitor polls by then, however slow the start.
+# Each key stays down until a poll of the plug-in has seen it (as a player holds a key until the game
+# reacts): on a loaded machine a 120 ms press can fall between two passes of the monitor, which reads the
+# key's state as it is now, and no polling reader could act on it.
 for ((i = 0; i < presses; i++)); do args+=(--key-hold "${keys[$((i % 4))]}@$((10000 + i * 300)):120"); done
 storm_ms=$((10000 + presses * 300 + 2000))
 ( # half-written INI files under the running game, as an editor saving over and over would leave them
@@ -116,20 +138,18 @@ storm_ms=$((10000 + presses * 300 + 2000))
   echo "$n" > "$work/rewrites.txt"
 ) &
 rewriter=$!
-play "$dir" --mouse-const 3,-2 --frame-sleep-ms 2 --run-ms "$storm_ms" "${args[@]}"
+play "$dir" --mouse-const 3,-2 --frame-sleep-ms 2 --run-ms "$storm_ms" --keys-up-after-poll "${args[@]}"
 wait "$rewriter"
-actions=$(log_of "$dir" | grep -c 'hotkey: ' || true)
-# Every 120 ms press must be acted on in the longer forms. The short form runs inside the test suite on
-# a machine shared with other work, where a monitor held back longer than a press misses it as any
-# polling reader would: it only requires that no action is doubled or made up.
-if [ "$size" = short ]; then
-  lost=$((actions > presses ? actions - presses : 0))
-else
-  lost=$((presses > actions ? presses - actions : actions - presses))
-fi
+# Every press must be acted on in the longer forms; the short form (inside the test suite) only requires
+# that no action is doubled or made up. The judge names each lost press and who lost it.
+storm=$(/usr/bin/python3 scripts/storm_check.py "$dir" "$presses" "$size")
+lost=${storm%%|*}
 ended_cleanly "$dir" || lost=$((lost + 1))
-row hotkey-storm "presses during frames, INI rewritten" "$presses" "$lost" \
-  "$actions actions, $(cat "$work/rewrites.txt" 2>/dev/null || echo 0) rewrites, exit $(exit_of "$dir")"
+note="${storm#*|}, $(cat "$work/rewrites.txt" 2>/dev/null || echo 0) rewrites, exit $(exit_of "$dir")"
+[ "$lost" != 0 ] && note="$note; kept in $(keep_failed hotkey-storm "$dir")"
+row hotkey-storm "presses during frames, INI rewritten" "$presses" "$lost" "$note"
+echo "[stress] hotkey-storm folder $dir:"
+ls -l "$dir" | sed 's/^/[stress]   /'
 fi
 
 # --- 3. Installation while frames run at full rate -----------------------------------------------------------
@@ -143,8 +163,7 @@ for ((i = 0; i < installs; i++)); do
   if ! ended_cleanly "$dir" || ! log_of "$dir" | grep -q '\] fix: installed: ' ||
      ! grep -aq 'exit: [0-9]* frames' "$dir/out.txt"; then
     bad=$((bad + 1))
-    echo "[stress]   install run $i failed (exit $(exit_of "$dir")); output in $dir kept" >&2
-    cp -r "$dir" "$BUILD_DIR/stress-failed-install-$i" 2>/dev/null
+    echo "[stress]   install run $i failed (exit $(exit_of "$dir")); kept in $(keep_failed "install-$i" "$dir")" >&2
   fi
 done
 row install-during-frames "plug-in loaded while frames run, no pacing" "$installs" "$bad" "hooks go in during frames"
@@ -161,17 +180,19 @@ for ((i = 0; i < markers; i++)); do args+=(--key-hold "0x76@$((10000 + i * soak_
 # Sized in time, not frames: frames unpaced from the fix's installation until the run's end (the frame count
 # is only a bound, above what the emulation runs in that time), each with 16 mouse reports per axis, so 35
 # records a frame: far more than the monitor writes, so the ring stays full for the whole soak while the
-# markers are pressed. The run ends right after its last frame: the final flush at the process's end must
-# leave every pushed record written or counted as dropped.
+# markers are pressed. The run ends right after its last frame: the final flush at the process's end counts
+# everything not yet written in one drop line, so every pushed record is written or counted as dropped.
 reports=16
 run_ms=$((10000 + soak_ms + 2000))
 # The diagnostics rhythm is judged by the log times: the plug-in keeps the real counter (--clock wall).
 play "$dir" --clock wall --frames-after-log "fix: installed" --mouse-const 16,-16 --mouse-reports "$reports" --frame-sleep-ms 0 \
-  --frames "$((run_ms * 10))" --run-ms "$run_ms" "${args[@]}"
+  --frames "$((run_ms * 10))" --run-ms "$run_ms" --keys-up-after-poll "${args[@]}"
 soak=$(/usr/bin/python3 scripts/trace_soak_check.py "$dir" "$markers" "$size" "$reports")
 bad=${soak%%|*}
 ended_cleanly "$dir" || bad=$((bad + 1))
-row trace-soak "trace on, frames unpaced, marker presses" "$markers" "$bad" "${soak#*|}, exit $(exit_of "$dir")"
+note="${soak#*|}, exit $(exit_of "$dir")"
+[ "$bad" != 0 ] && note="$note; kept in $(keep_failed trace-soak "$dir")"
+row trace-soak "trace on, frames unpaced, marker presses" "$markers" "$bad" "$note"
 fi
 
 # --- 5. Hostile object-dump scenes ------------------------------------------------------------------------------
@@ -180,13 +201,17 @@ echo "[stress] dump scenes: $(echo $scenes | wc -w)"
 bad=0; tried=0
 for scene in $scenes; do
   tried=$((tried + 1))
-  dir=$(game_folder "dump-$scene" '[Probe]\r\nMonitorSeconds=2\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n')
-  # Scenes that claim millions of names or objects take longer to read.
-  case "$scene" in names-* | objects-*) run_ms=40000 ;; *) run_ms=15000 ;; esac
-  play "$dir" --dump-scene "$scene" --frames 60 --run-ms "$run_ms"
+  # The timed dump comes on the first monitor pass after 1 s of the start-up watch, and only within the watch:
+  # with a watch of 2 s, one gap of more than a second between two passes on a loaded machine skipped it.
+  # A watch of 60 s leaves such gaps room, and the last frame waits for the dump's line (the stand-in ends
+  # after its last frame), however long a scene that claims millions of names or objects takes to read.
+  dir=$(game_folder "dump-$scene" '[Probe]\r\nMonitorSeconds=60\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n')
+  play "$dir" --dump-scene "$scene" --frames 60 --frame-after-log "59@dev: object dump"
   if [ "$(exit_of "$dir")" != 0 ] || ! log_of "$dir" | grep -Eq 'dev: object dump (written|FAILED) in [0-9]+ ms: '; then
     bad=$((bad + 1))
-    echo "[stress]   dump scene $scene failed (exit $(exit_of "$dir"))" >&2
+    # The stand-in's own error line, if any, says why (a game window that could not be created among them).
+    echo "[stress]   dump scene $scene failed (exit $(exit_of "$dir")); kept in $(keep_failed "dump-$scene" "$dir");" \
+      "$(grep -a 'OrvaneStandin: error:' "$dir/out.txt" | head -n 1)" >&2
   fi
 done
 row dump-scenes "timed dump of each hostile scene" "$tried" "$bad" "every dump written or FAILED with its line"

@@ -50,7 +50,10 @@ def read_trace(lines, problems):
 
 
 def judge(log, trace_lines, out, markers, size, reports):
-    """(problem count, summary line) for one soak run's log lines, trace lines and stand-in output."""
+    """(problem count, summary line) for one soak run's log lines, trace lines and stand-in output.
+
+    Problems are what the plug-in decides: whole lines in time order, every pushed record written or
+    counted as dropped, every marker press logged, the diagnostics rhythm. The rest is noted."""
     problems = []
     notes = []
     marks = len(log_times(log, "dev: marker"))
@@ -69,24 +72,20 @@ def judge(log, trace_lines, out, markers, size, reports):
     pushed = int(frames.group(1)) * (2 * reports + 3) + marks if frames else -1
     if kept + dropped != pushed:
         problems.append("pushed %d != written %d + dropped %d" % (pushed, kept, dropped))
-    # Saturated for the whole run, markers included: the ring fills within its first batches and then
-    # refuses records at every monitor pass (a drop line ahead of every batch of at most 4096), up to the
-    # final flush at the process's end, which finds it full and writes its 65536 records after one drop line.
+    # How the ring fills depends on how the game thread and the monitor share the cores, which the machine
+    # decides, not the plug-in: every form notes it and counts none of it. The run is meant to keep the ring
+    # full (a drop line ahead of every batch of at most 4096), up to the final flush at the process's end,
+    # which writes one drop line for everything not yet written.
     if not gaps:
-        problems.append("the ring never filled")
+        notes.append("the ring never filled")
     else:
         if gaps[0] > RING_RECORDS + BATCH_RECORDS:
-            problems.append("first drop after %d records" % gaps[0])
-        # How often the game thread outruns the monitor depends on how the two share the cores: the short
-        # form, a few seconds on a machine shared with other work, notes a batch from a ring that was not
-        # full; the longer forms, run alone, require the ring full at every pass.
+            notes.append("first drop after %d records" % gaps[0])
         unsaturated = [g for g in gaps[1:] if g > BATCH_RECORDS]
-        if unsaturated and size != "short":
-            problems.append("%d batches written from a ring that was not full" % len(unsaturated))
-        elif unsaturated:
+        if unsaturated:
             notes.append("%d batches written from a ring that was not full" % len(unsaturated))
         if run > RING_RECORDS:
-            problems.append("%d records after the last drop line" % run)
+            notes.append("%d records after the last drop line" % run)
     summary = "pushed %d, written %d, dropped %d, %d diagnostics lines, %d markers%s" % (
         pushed, kept, dropped, len(diag), marks, "".join("; " + p for p in problems + notes))
     return len(problems), summary

@@ -1,4 +1,5 @@
 #include "shell/Log.h"
+#include "shell/ExitText.h"
 #include "shell/ProcessState.h"
 
 #include <tlhelp32.h>
@@ -17,6 +18,15 @@ constexpr const wchar_t* NamedModules[] = {
 double MillisecondsFrom(LONGLONG now) {
     if (CounterFrequency == 0) return 0.0;
     return static_cast<double>(now - StartCounter) * 1000.0 / static_cast<double>(CounterFrequency);
+}
+
+// The milliseconds since attach in tenths, rounded to nearest as "%.1f" rounds them, in integers only.
+uint64_t TenthsOfMillisecondsFrom(LONGLONG now) {
+    if (CounterFrequency <= 0 || now < StartCounter) return 0;
+    const uint64_t ticks = static_cast<uint64_t>(now - StartCounter);
+    const uint64_t frequency = static_cast<uint64_t>(CounterFrequency);
+    const uint64_t doubled = ticks / frequency * 20000 + ticks % frequency * 20000 / frequency;
+    return (doubled + 1) / 2;
 }
 
 void WriteLogBytes(const char* bytes, DWORD length) {
@@ -62,6 +72,33 @@ void LogLine(const char* format, ...) {
     line[length] = '\r';
     line[length + 1] = '\n';
     WriteLogBytes(line, static_cast<DWORD>(length + 2));
+}
+
+void LogLineAtExit(const char* message) {
+    if (!LogEnabled.load(std::memory_order_relaxed)) return;
+
+    SYSTEMTIME time;
+    GetLocalTime(&time);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+
+    // The same prefix as LogLine's "%02u:%02u:%02u.%03u +%9.1f ms [t%5lu] ", the same cut at 2045 bytes.
+    char line[LogLineCapacity];
+    ExitText text(line, LogLineCapacity - 3);
+    text.Add(time.wHour, 2, '0').Add(":").Add(time.wMinute, 2, '0').Add(":").Add(time.wSecond, 2, '0');
+    text.Add(".").Add(time.wMilliseconds, 3, '0').Add(" +").AddTenths(TenthsOfMillisecondsFrom(now.QuadPart), 9);
+    text.Add(" ms [t").Add(GetCurrentThreadId(), 5).Add("] ").Add(message);
+    const size_t length = text.Length();
+    line[length] = '\r';
+    line[length + 1] = '\n';
+
+    // Held by a thread the exit stopped: the line is lost, the exit goes on.
+    if (!TryEnterCriticalSection(&LogLock)) return;
+    if (LogFile != INVALID_HANDLE_VALUE) {
+        DWORD written = 0;
+        WriteFile(LogFile, line, static_cast<DWORD>(length + 2), &written, nullptr);
+    }
+    LeaveCriticalSection(&LogLock);
 }
 
 bool WideToUtf8(const wchar_t* text, char* out, int capacity) {

@@ -12,6 +12,10 @@ extern std::atomic<bool> LogEnabled;    // true from load; cleared once by [Log]
 
 void LogLine(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 void LogWide(const char* prefix, const wchar_t* text);
+// The line of the process's exit: formatted with integers only and written only when LogLock is free at
+// once. A thread the exit stopped may hold that lock or the C runtime's number-conversion lock; waiting for
+// either would hang the game's exit (XP) or end it inside our detach, losing other DLLs' detach work.
+void LogLineAtExit(const char* message);
 double MillisecondsSinceStart();
 // Opens the plug-in's log file in folder for appending; INVALID_HANDLE_VALUE on failure.
 HANDLE OpenLogFile(const wchar_t* folder);

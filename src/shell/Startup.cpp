@@ -121,8 +121,10 @@ void OnProcessAttach(HMODULE module) {
 }
 
 void OnProcessDetach(bool processExit) {
-    TraceFinalFlush();  // never waits, so a lock left held by a stopped thread cannot hang the game's exit
-    LogLine("detach: %s", processExit ? "process exit" : "FreeLibrary");
+    // Neither waits for a lock nor converts a number through the C runtime: a lock left held by a thread the
+    // exit stopped cannot hang the game's exit.
+    TraceFinalFlush();
+    LogLineAtExit(processExit ? "detach: process exit" : "detach: FreeLibrary");
     if (!processExit) ReleaseProcessClaim(PluginModule);
     // The monitor, the only other writer, has ended (unload) or been stopped by the system (exit).
     if (LogFile != INVALID_HANDLE_VALUE) CloseHandle(LogFile);

@@ -52,7 +52,8 @@ void TraceMarker(uint32_t code);
 // TraceWriteError says why, and later calls write nothing.
 void TraceFlush();
 
-// The last flush, at detach: writes what is still queued and counts as dropped the batch the monitor took
-// but never wrote. Never waits: when the lock is held (by a thread the process's end has stopped), the queued
-// records are counted as dropped instead of read. Afterwards written + dropped equals pushed.
+// The last flush, at detach: one drop line that counts every record pushed since the monitor's last completed
+// write (queued, refused, or in a batch it took and never wrote). It formats no record, since a float's text
+// needs the C runtime's conversion lock, and never waits for TraceLock, since a thread the process's end
+// stopped may hold either. Afterwards written + dropped equals pushed.
 void TraceFinalFlush();

@@ -1,5 +1,6 @@
 // The write side of the trace: queued records become CSV lines, one file write per batch.
 #include "trace/Trace.h"
+#include "shell/ExitText.h"
 #include <cstdio>
 
 namespace {
@@ -57,14 +58,13 @@ size_t FormatBatch(uint32_t moved, uint32_t dropped) {
     return used;
 }
 
-// Formats and writes one batch; a failed or short write stops the file for good (retrying could stall the
-// monitor on a broken disk). True when the whole text was written.
-bool WriteBatch(uint32_t moved, uint32_t dropped, uint32_t readCount) {
-    const size_t used = FormatBatch(moved, dropped);
+// Writes one batch's text; a failed or short write stops the file for good (retrying could stall the monitor
+// on a broken disk). readCount: TraceReadCount once this text is on disk. True when the whole text was written.
+bool WriteText(const char* text, size_t length, uint32_t readCount) {
     DWORD written = 0;
-    const BOOL ok = WriteFile(TraceFile, TraceText, static_cast<DWORD>(used), &written, nullptr);
+    const BOOL ok = WriteFile(TraceFile, text, static_cast<DWORD>(length), &written, nullptr);
     ++TraceFlushWrites;
-    if (!ok || written != used) {
+    if (!ok || written != length) {
         const DWORD error = ok ? ERROR_HANDLE_DISK_FULL : GetLastError();
         TraceWriteError.store(error != 0 ? error : ERROR_WRITE_FAULT, std::memory_order_relaxed);
         return false;
@@ -72,6 +72,10 @@ bool WriteBatch(uint32_t moved, uint32_t dropped, uint32_t readCount) {
     TraceCommittedCount.store(readCount, std::memory_order_relaxed);
     TraceDropsInFlight.store(0, std::memory_order_relaxed);
     return true;
+}
+
+bool WriteBatch(uint32_t moved, uint32_t dropped, uint32_t readCount) {
+    return WriteText(TraceText, FormatBatch(moved, dropped), readCount);
 }
 
 bool FileWritable(const TraceRecord* ring) {
@@ -100,23 +104,25 @@ void TraceFlush() {
 void TraceFinalFlush() {
     TraceRecord* ring = TraceRing.load(std::memory_order_acquire);
     if (!FileWritable(ring)) return;
-    // Whatever the monitor took and did not write is lost with it: counted, never read again.
+    // A record line needs the C runtime's float conversion, and its lock may be held by a thread the exit
+    // stopped: the last flush writes no records, only one drop line, built from integers, that counts
+    // everything pushed since the monitor's last completed write (the batch it took and never wrote
+    // included). Written + dropped then still equals pushed.
     const uint32_t inFlight = TraceDropsInFlight.load(std::memory_order_relaxed);
     const uint32_t committed = TraceCommittedCount.load(std::memory_order_relaxed);
-    if (!TryEnterCriticalSection(&TraceLock)) {
-        // Held by a thread the process's end stopped (every other thread is gone by now): the counters are
-        // whole, a slot may not be. Everything pushed since the last completed write is counted as dropped.
-        const uint32_t lost = (TraceWriteCount - committed) + TraceDropCount + inFlight;
-        if (lost != 0) WriteBatch(0, lost, TraceReadCount);
-        return;
+    // Never waits: when a stopped thread holds the lock the counters are whole (each is one aligned
+    // store), and nobody else runs any more to change them.
+    const bool locked = TryEnterCriticalSection(&TraceLock) != 0;
+    const uint32_t lost = (TraceWriteCount - committed) + TraceDropCount + inFlight;
+    const uint32_t readCount = TraceWriteCount;
+    if (locked) {
+        TraceReadCount = readCount;
+        TraceDropCount = 0;
+        LeaveCriticalSection(&TraceLock);
     }
-    TraceDropCount += (TraceReadCount - committed) + inFlight;
-    // At detach nobody else pushes or flushes: writing under the lock keeps anyone from ever waiting on it.
-    for (;;) {
-        uint32_t dropped = 0;
-        const uint32_t moved = TakeBatchLocked(ring, &dropped);
-        if (moved == 0 && dropped == 0) break;
-        if (!WriteBatch(moved, dropped, TraceReadCount) || moved < TraceBatchRecords) break;
-    }
-    LeaveCriticalSection(&TraceLock);
+    if (lost == 0) return;
+    char line[48];
+    ExitText text(line, sizeof line);
+    text.Add("#dropped ").Add(lost).Add(" records\r\n");
+    WriteText(line, text.Length(), readCount);
 }

@@ -1,6 +1,38 @@
 #include "GameWindow.h"
 
+#include <cstdio>
+
 namespace {
+
+// Under Wine a process's first window loads the display driver that the desktop process (explorer) names
+// in a property of the desktop window. Wine waits for the desktop only so long: on a heavily loaded machine
+// a desktop process that is (re)starting can be later than that, and the process is then left with no
+// driver for good (every window fails with error 126, ERROR_MOD_NOT_FOUND, however often it is retried). So
+// the stand-in waits for that property before its first window, a bounded number of tries.
+constexpr const wchar_t* DisplayDriverProperty = L"__wine_display_device_guid";
+constexpr int DisplayDriverTries = 120;
+constexpr DWORD DisplayDriverTryMs = 500;
+char DriverReport[96] = "ready";  // main thread, set once at start
+
+bool RunningUnderWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+void WaitForDisplayDriver() {
+    if (!RunningUnderWine()) return;
+    const HWND desktop = GetDesktopWindow();  // starts the desktop process when there is none
+    for (int tries = 0; tries < DisplayDriverTries; ++tries) {
+        if (GetPropW(desktop, DisplayDriverProperty) != nullptr) {
+            if (tries > 0)
+                std::snprintf(DriverReport, sizeof DriverReport, "ready after %d tries of %lu ms", tries, DisplayDriverTryMs);
+            return;
+        }
+        Sleep(DisplayDriverTryMs);
+    }
+    std::snprintf(DriverReport, sizeof DriverReport, "not named by the desktop process within %lu s",
+                  DisplayDriverTries * DisplayDriverTryMs / 1000);
+}
 
 LRESULT CALLBACK GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -63,7 +95,10 @@ bool BringToForeground(HWND window) {
     return GetForegroundWindow() == window;
 }
 
+const char* DisplayDriverReport() { return DriverReport; }
+
 void PrepareWindowSystem() {
+    WaitForDisplayDriver();
     LoadLibraryW(L"ole32.dll");
     LoadLibraryW(L"imm32.dll");
     // A message-only window brings up the display driver; EnumWindows never reports it.

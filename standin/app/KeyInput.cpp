@@ -1,5 +1,7 @@
 #include "KeyInput.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cwchar>
 #include <vector>
 
@@ -16,6 +18,13 @@ using KeyStateFunction = SHORT(WINAPI*)(int);
 CRITICAL_SECTION KeyBatchLock;
 INIT_ONCE KeyBatchLockReady = INIT_ONCE_STATIC_INIT;
 KeyStateFunction RealGetAsyncKeyState = nullptr;  // set before the first redirect; never changed after
+constexpr unsigned VirtualKeys = 256;
+constexpr SHORT KeyDownBit = static_cast<SHORT>(0x8000);
+// Per key: the plug-in's polls that saw it down since SendKeys last pressed it. Counted by the plug-in's
+// threads, reset by the main thread under the batch lock.
+std::atomic<unsigned> PollsDown[VirtualKeys];
+// Per key: went up through SendKeys and no poll of the plug-in has seen it up since.
+std::atomic<bool> UpUnseen[VirtualKeys];
 
 BOOL CALLBACK InitKeyBatchLock(INIT_ONCE*, void*, void**) {
     InitializeCriticalSection(&KeyBatchLock);
@@ -30,6 +39,13 @@ CRITICAL_SECTION& BatchLock() {
 SHORT WINAPI GuardedGetAsyncKeyState(int virtualKey) {
     EnterCriticalSection(&BatchLock());
     const SHORT state = RealGetAsyncKeyState(virtualKey);
+    if (static_cast<unsigned>(virtualKey) < VirtualKeys) {
+        if ((state & KeyDownBit) != 0) {
+            PollsDown[virtualKey].fetch_add(1, std::memory_order_relaxed);
+        } else {
+            UpUnseen[virtualKey].store(false, std::memory_order_relaxed);
+        }
+    }
     LeaveCriticalSection(&BatchLock());
     return state;
 }
@@ -45,6 +61,14 @@ void GuardKeyState(HMODULE module) {
     RedirectImport(module, "user32.dll", "GetAsyncKeyState", reinterpret_cast<void*>(&GuardedGetAsyncKeyState));
 }
 
+unsigned PollsSeenDown(unsigned virtualKey) {
+    return virtualKey < VirtualKeys ? PollsDown[virtualKey].load(std::memory_order_relaxed) : 0;
+}
+
+bool ReleaseUnseen(unsigned virtualKey) {
+    return virtualKey < VirtualKeys && UpUnseen[virtualKey].load(std::memory_order_relaxed);
+}
+
 bool SendKeys(const std::vector<KeyStroke>& strokes) {
     std::vector<INPUT> inputs(strokes.size());
     for (size_t i = 0; i < strokes.size(); ++i) {
@@ -56,13 +80,22 @@ bool SendKeys(const std::vector<KeyStroke>& strokes) {
     }
     EnterCriticalSection(&BatchLock());
     UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    for (const KeyStroke& stroke : strokes) {
+        if (stroke.virtualKey >= VirtualKeys) continue;
+        if (stroke.down) PollsDown[stroke.virtualKey].store(0, std::memory_order_relaxed);
+        UpUnseen[stroke.virtualKey].store(!stroke.down, std::memory_order_relaxed);
+    }
     LeaveCriticalSection(&BatchLock());
     DWORD owner = 0;
     GetWindowThreadProcessId(GetForegroundWindow(), &owner);
     for (const KeyStroke& stroke : strokes) {
-        Step("key: 0x%02X %s (foreground window %08lX, ours: %s)", stroke.virtualKey, stroke.down ? "down" : "up",
+        // A key going up tells how often the plug-in saw it down: 0 means no pass of its monitor fell
+        // inside the press.
+        char polls[48] = "";
+        if (!stroke.down) std::snprintf(polls, sizeof polls, ", plug-in polls while down: %u", PollsSeenDown(stroke.virtualKey));
+        Step("key: 0x%02X %s (foreground window %08lX, ours: %s%s)", stroke.virtualKey, stroke.down ? "down" : "up",
              static_cast<unsigned long>(reinterpret_cast<uintptr_t>(GetForegroundWindow())),
-             owner == GetCurrentProcessId() ? "yes" : "no");
+             owner == GetCurrentProcessId() ? "yes" : "no", polls);
     }
     return sent == inputs.size();
 }

@@ -14,6 +14,13 @@ struct KeyStroke {
 // strokes sent by SendKeys (keys pressed together are seen together).
 void GuardKeyState(HMODULE module);
 
+// How many of the plug-in's key-state polls have seen virtualKey down since it last went down (through
+// SendKeys). Zero for a press no poll of the plug-in saw: no polling reader could act on it.
+unsigned PollsSeenDown(unsigned virtualKey);
+// True when virtualKey went up through SendKeys and no poll of the plug-in has seen it up since: a reader
+// that polls the key's state now would take a next press for the same, still held, press.
+bool ReleaseUnseen(unsigned virtualKey);
+
 // Key events through one SendInput call (as from a keyboard); false when the system refused any.
 bool SendKeys(const std::vector<KeyStroke>& strokes);
 inline bool SendKey(unsigned virtualKey, bool down) { return SendKeys({KeyStroke{virtualKey, down}}); }

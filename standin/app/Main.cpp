@@ -22,6 +22,7 @@
 #include "PluginFiles.h"
 #include "PluginLoading.h"
 #include "PluginLogWait.h"
+#include "PluginMonitorEnd.h"
 #include "ProtectionFaults.h"
 #include "Results.h"
 #include "StandinLog.h"
@@ -40,6 +41,7 @@ constexpr int ExitNoWindow = 6;             // the game window could not be crea
 constexpr int WindowOnlyDefaultMs = 5000;   // lifetime of a --window-only process without --run-ms
 constexpr const wchar_t* FocusWindowTitle = L"Orvane Stand-in \u2013 other program";
 constexpr int KeepGoing = -1;               // a step's result when the run goes on
+constexpr DWORD MonitorEndLimitMs = 60000;  // a monitor on its way out, on a loaded emulated machine
 
 // Wine under emulation leaves a process only about 120 MB to allocate from; this tells how much is
 // left, by reserving 1 MB blocks until none is left and giving them back. Only while this is the
@@ -54,7 +56,8 @@ unsigned FreeAddressSpaceMb() {
 int RunWindowOnly(const StandinOptions& options) {
     HWND window = CreateGameWindow(FocusWindowTitle);
     if (window == nullptr) {
-        Fail("cannot create the window (%lu)", GetLastError());
+        const DWORD error = GetLastError();
+        Fail("cannot create the window (%lu); the display driver at start: %s", error, DisplayDriverReport());
         return ExitNoImage;
     }
     int until = ElapsedMs() + (options.runMs >= 0 ? options.runMs : WindowOnlyDefaultMs);
@@ -201,12 +204,27 @@ int Finish(const StandinOptions& options) {
     return GameWindowFailed() ? ExitNoWindow : ExitDone;
 }
 
+// A plug-in monitor on its way out ends before the process does (PluginMonitorEnd.h); a resident one is
+// left running, as a game leaves it.
+void AwaitEndingPluginMonitor(const StandinOptions& options) {
+    const MonitorEnd end = WaitForEndingMonitor(PluginLogPath(options), MonitorEndLimitMs);
+    if (!end.ending) return;
+    if (end.ended) {
+        Step("exit: the plug-in's monitor (thread %lu) has ended, after %lu ms", end.threadId, end.waitedMs);
+    } else {
+        Step("exit: the plug-in's monitor (thread %lu) did not end within %lu ms; the process ends anyway", end.threadId,
+             MonitorEndLimitMs);
+    }
+}
+
 int Run(int argc, wchar_t** argv) {
     StandinOptions options;
     std::vector<MouseCounts> script;
     int code = Prepare(argc, argv, options, script);
     if (code == KeepGoing) code = Play(options, script);
-    return code == KeepGoing ? Finish(options) : code;
+    if (code == KeepGoing) code = Finish(options);
+    AwaitEndingPluginMonitor(options);
+    return code;
 }
 
 }  // namespace

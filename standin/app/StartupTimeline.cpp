@@ -34,6 +34,7 @@ struct RunState {
     HANDLE focusThief = nullptr;    // the running --focus-away process, if any
     int focusBackAtMs = 0;          // when that process is ended and the game takes the foreground back
     std::unique_ptr<PluginLogWait> eventWait;  // the due event's wait for a line of the plug-in's log
+    int keyUpWaitSinceMs = -1;      // --keys-up-after-poll: when the due key event began to wait for a poll
 };
 RunState State;  // main thread
 
@@ -86,8 +87,26 @@ std::string AwaitedLine(const TimedEvent& event, const StandinOptions& options) 
     return event.argument == 1 ? options.patchesAfterLog : std::string(CursorPatchReport);
 }
 
+// --keys-up-after-poll: a key-up waits until a poll of the plug-in has seen the key down, and a key-down until
+// one has seen the key's last release, at most KeyUpPollLimitMs each; a key that goes on unseen says so.
+bool KeyMayGo(const TimedEvent& event, const StandinOptions& options, RunState& state) {
+    if (!IsKeyEvent(event) || !options.keysUpAfterPoll) return true;
+    const unsigned key = static_cast<unsigned>(event.argument);
+    const bool down = event.kind == EventKind::KeyDown;
+    const bool unseen = down ? ReleaseUnseen(key) : PollsSeenDown(key) == 0;
+    if (unseen) {
+        if (state.keyUpWaitSinceMs < 0) state.keyUpWaitSinceMs = ElapsedMs();
+        if (ElapsedMs() - state.keyUpWaitSinceMs < KeyUpPollLimitMs) return false;
+        Step("key: 0x%02X goes %s unseen: no poll of the plug-in in %d ms", key, down ? "down, its release" : "up",
+             KeyUpPollLimitMs);
+    }
+    state.keyUpWaitSinceMs = -1;
+    return true;
+}
+
 // True when the event may go out now; later events keep their spacing to it (the slip of the run loop).
 bool EventMayGo(const TimedEvent& event, const StandinOptions& options, RunState& state) {
+    if (!KeyMayGo(event, options, state)) return false;
     const std::string awaited = AwaitedLine(event, options);
     if (awaited.empty()) return true;
     if (!state.eventWait)
@@ -125,11 +144,13 @@ void Fire(const TimedEvent& event, RunState& state) {
             state.window = CreateGameWindow(GameWindowTitle);
             if (state.window == nullptr) {
                 state.windowFailed = true;
-                Fail("cannot create the game window (%lu)", GetLastError());
+                const DWORD error = GetLastError();
+                Fail("cannot create the game window (%lu); the display driver at start: %s", error, DisplayDriverReport());
             } else {
-                Step("window: created %08lX, class %s, foreground: %s",
+                Step("window: created %08lX, class %s, foreground: %s; the display driver at start: %s",
                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(state.window)),
-                     Utf8(GameWindowClass).c_str(), GetForegroundWindow() == state.window ? "yes" : "no");
+                     Utf8(GameWindowClass).c_str(), GetForegroundWindow() == state.window ? "yes" : "no",
+                     DisplayDriverReport());
             }
             break;
         case EventKind::PatchCursor:

@@ -6,6 +6,7 @@
 //                 earlier run's lines in the same file never count), e.g. the monitor's last line
 // --free          unload the plug-in with FreeLibrary, then wait (at most 120 s) until it is unmapped:
 //                 its own threads may hold it a little longer, however late a loaded machine runs them
+// Before it ends it waits for a plug-in monitor that has logged "monitor: done" (a resident one stays).
 // Exit codes: 0 done, 2 bad arguments, 3 LoadLibraryW failed, 4 the awaited text never came,
 // 5 the plug-in stayed mapped after FreeLibrary.
 #include <windows.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "CrashReport.h"
+#include "PluginMonitorEnd.h"
 
 namespace {
 
@@ -43,6 +45,23 @@ bool Waited(Done done) {
         Sleep(WaitStepMs);
     }
     return done();
+}
+
+// The plug-in's log beside it.
+std::wstring PluginLogBeside(const wchar_t* pluginPath) {
+    std::wstring path = pluginPath;
+    const size_t slash = path.find_last_of(L"\\/");
+    path = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    return path + L"orvane-raw-mouse-fix.log";
+}
+
+// Ends the process, after a plug-in monitor that is on its way out (PluginMonitorEnd.h).
+int End(const wchar_t* pluginPath, int code) {
+    const MonitorEnd end = WaitForEndingMonitor(PluginLogBeside(pluginPath), WaitTries * WaitStepMs);
+    if (end.ending && !end.ended)
+        std::fprintf(stderr, "asi_loader: the plug-in's monitor (thread %lu) did not end within %d s; ending anyway\n",
+                     end.threadId, WaitTries * WaitStepMs / 1000);
+    return code;
 }
 
 std::string Narrow(const wchar_t* text) {
@@ -91,10 +110,10 @@ int wmain(int argc, wchar_t** argv) {
         if (!Waited(holds)) {
             std::fprintf(stderr, "asi_loader: waited %d s for \"%s\" in the file; giving up\n", WaitTries * WaitStepMs / 1000,
                          waitText.c_str());
-            return 4;
+            return End(argv[1], 4);
         }
     }
-    if (!unload) return 0;
+    if (!unload) return End(argv[1], 0);
     FreeLibrary(plugin);
     if (!Waited([&] { return GetModuleHandleW(argv[1]) == nullptr; })) {
         std::fprintf(stderr, "asi_loader: the plug-in was still mapped %d s after FreeLibrary\n", WaitTries * WaitStepMs / 1000);

@@ -88,6 +88,7 @@ ProcessResult RunProcess(const std::wstring& exe, const std::vector<std::wstring
     }
     DrainPipe(readEnd, result.output);
     GetExitCodeProcess(info.hProcess, &result.exitCode);
+    result.emulatorCrashed = result.output.find(EmulatorCrashText) != std::string::npos;
     CloseHandle(info.hProcess);
     CloseHandle(readEnd);
     return result;

@@ -8,8 +8,13 @@ struct ProcessResult {
     bool started = false;     // CreateProcessW succeeded
     bool timedOut = false;    // the child was still running at the timeout and has been terminated
     DWORD exitCode = 0;       // the child's exit code (1 after a timeout)
+    bool emulatorCrashed = false;  // the emulator itself ended the child ("qemu: uncaught target signal")
     std::string output;       // everything the child wrote to stdout and stderr, in arrival order
 };
+
+// What qemu writes when it ends an emulated process on a signal (exit 139 for SIGSEGV in a shell): however
+// complete the child's own output, that run did not end as the program ended it.
+constexpr const char* EmulatorCrashText = "qemu: uncaught target signal";
 
 // Quotes one argument so that the child's CommandLineToArgvW / CRT parsing gives it back unchanged.
 std::wstring QuoteArgument(const std::wstring& argument);

@@ -17,15 +17,18 @@ ProcessResult RunAsiLoader(const std::vector<std::wstring>& args, const std::wst
 }
 
 bool ExitedWith(const ProcessResult& run, DWORD expectedExit) {
-    return run.started && !run.timedOut && run.exitCode == expectedExit;
+    return run.started && !run.timedOut && !run.emulatorCrashed && run.exitCode == expectedExit;
 }
 
 std::string RunReport(const ProcessResult& run) {
-    char head[96];
+    char head[128];
     if (!run.started) {
         std::snprintf(head, sizeof(head), "the child process did not start");
     } else if (run.timedOut) {
         std::snprintf(head, sizeof(head), "still running after %lu s, terminated", ChildRunTimeoutMs / 1000);
+    } else if (run.emulatorCrashed) {
+        std::snprintf(head, sizeof(head), "ended by the emulator (\"%s\"), exit code %lu (0x%08lX)", EmulatorCrashText,
+                      run.exitCode, run.exitCode);
     } else {
         std::snprintf(head, sizeof(head), "exit code %lu (0x%08lX)", run.exitCode, run.exitCode);
     }

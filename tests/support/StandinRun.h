@@ -23,14 +23,15 @@ ProcessResult RunStandin(const std::vector<std::wstring>& args);
 // tests\asi_loader.exe with the arguments, in workDir (empty: the current folder).
 ProcessResult RunAsiLoader(const std::vector<std::wstring>& args, const std::wstring& workDir = std::wstring());
 
-// True when the child started, ended by itself before the timeout, and returned expectedExit.
+// True when the child started, ended by itself before the timeout (not by the emulator), and returned
+// expectedExit.
 bool ExitedWith(const ProcessResult& run, DWORD expectedExit);
 // How the run ended ("exit code 7", "did not start", "still running after 600 s, terminated"), then
 // everything it wrote.
 std::string RunReport(const ProcessResult& run);
 
 // The checks of a run's end for doctest test programs; each shows RunReport when it fails.
-#define REQUIRE_FINISHED(run) REQUIRE_MESSAGE(((run).started && !(run).timedOut), RunReport(run))
+#define REQUIRE_FINISHED(run) REQUIRE_MESSAGE(((run).started && !(run).timedOut && !(run).emulatorCrashed), RunReport(run))
 #define CHECK_EXIT(run, expectedExit) CHECK_MESSAGE(ExitedWith((run), (expectedExit)), RunReport(run))
 #define REQUIRE_EXIT(run, expectedExit) REQUIRE_MESSAGE(ExitedWith((run), (expectedExit)), RunReport(run))
 

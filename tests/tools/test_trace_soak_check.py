@@ -40,7 +40,6 @@ class TraceSoakJudge(unittest.TestCase):
             ("malformed line", dict(trace=GOOD_TRACE[:-1] + ["1.0,2,0"])),
             ("records out of order", dict(trace=GOOD_TRACE + [record(0)])),
             ("pushed 22 != written 7 + dropped 10", dict(trace=GOOD_TRACE, frames=4)),
-            ("the ring never filled", dict(trace=HEADER + [record(t) for t in range(17)])),
             ("1 of 2 marker presses logged", dict(trace=GOOD_TRACE[:-1], markers_logged=1)),
         ]
         for expected, case in cases:
@@ -49,17 +48,23 @@ class TraceSoakJudge(unittest.TestCase):
                 self.assertGreaterEqual(count, 1)
                 self.assertIn(expected, summary)
 
-    def test_short_form_forgives_a_missed_press_and_notes_an_unfilled_batch(self):
+    def test_short_form_forgives_a_missed_press(self):
         count, _ = self.judge(GOOD_TRACE[:-1], markers_logged=1, size="short")
         self.assertEqual(count, 0)
-        # A batch of 4097 records between two drop lines: the ring was not full at that pass.
-        unfilled = HEADER + ["#dropped 10 records"] + [record(t) for t in range(4097)] + ["#dropped 1 records"]
-        for size, problems in (("short", 0), ("long", 1)):
+
+    def test_how_the_ring_filled_is_noted_in_every_form(self):
+        # A batch of 4097 records between two drop lines: the ring was not full at that pass; and a run whose
+        # monitor kept up, so that the ring never filled. Both depend on the machine, not on the plug-in.
+        unfilled = HEADER + ["#dropped 10 records"] + [record(t) for t in range(4097)] + ["#dropped 5 records"]
+        never = HEADER + [record(t) for t in range(17)]
+        for size in ("short", "long"):
             with self.subTest(size):
-                count, summary = trace_soak_check.judge(soak_log(2), unfilled, "", 2, size, 1)
+                count, summary = trace_soak_check.judge(soak_log(2), unfilled, "exit: 822 frames\n", 2, size, 1)
                 self.assertIn("1 batches written from a ring that was not full", summary)
-                # Without a frame count the pushed total is unknown: that problem is counted in both forms.
-                self.assertEqual(count, problems + 1)
+                self.assertEqual(count, 0)
+                count, summary = self.judge(never, size=size)
+                self.assertIn("the ring never filled", summary)
+                self.assertEqual(count, 0)
 
     def test_reads_the_run_folder(self):
         with tempfile.TemporaryDirectory() as folder:

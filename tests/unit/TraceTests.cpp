@@ -415,6 +415,12 @@ uint64_t WrittenPlusDropped(const std::wstring& path) {
     return total;
 }
 
+size_t RecordLines(const std::wstring& path) {
+    size_t records = 0;
+    for (const std::string& line : BodyWithoutTime(path)) records += line[0] != '#';
+    return records;
+}
+
 // A thread that enters the trace lock and ends without leaving it, as one the process's end stopped in a push.
 DWORD WINAPI EnterLockAndEnd(LPVOID) {
     EnterCriticalSection(&TraceLock);
@@ -423,7 +429,7 @@ DWORD WINAPI EnterLockAndEnd(LPVOID) {
 
 }  // namespace
 
-TEST_CASE("Trace: the final flush writes or counts every record pushed, and never waits for the lock") {
+TEST_CASE("Trace: the final flush counts every record not yet written in one drop line, and never waits for the lock") {
     struct Case {
         const char* name;
         uint32_t pushed;     // beyond the ring's size some are refused and counted
@@ -444,7 +450,8 @@ TEST_CASE("Trace: the final flush writes or counts every record pushed, and neve
         OpenTrace trace;
         PushSequence(0, c.pushed);
         for (uint32_t i = 0; i < c.flushes; ++i) TraceFlush();
-        const uint32_t linesBefore = static_cast<uint32_t>(WrittenPlusDropped(trace.path));
+        const size_t recordsBefore = RecordLines(trace.path);
+        const uint64_t countedBefore = WrittenPlusDropped(trace.path);
         if (c.batchInHand) {
             // What TraceFlush leaves when it is stopped between taking a batch and writing it.
             EnterCriticalSection(&TraceLock);
@@ -462,14 +469,12 @@ TEST_CASE("Trace: the final flush writes or counts every record pushed, and neve
         }
         TraceFinalFlush();  // would hang here if it waited for the lock
         CHECK(WrittenPlusDropped(trace.path) == c.pushed);
-        if (c.lockLeftHeld || c.batchInHand) CHECK(WrittenPlusDropped(trace.path) - linesBefore > 0);
-        if (c.lockLeftHeld) {
-            // Nothing read from the ring: one drop line for everything since the last write.
-            const std::vector<std::string> body = BodyWithoutTime(trace.path);
-            CHECK(body.back().rfind("#dropped ", 0) == 0);
-            // The stopped thread's ownership cannot be undone; a fresh lock for the next case.
-            InitializeCriticalSection(&TraceLock);
-        }
+        // No record line (a float's text needs the C runtime's conversion lock): one drop line for the rest.
+        CHECK(RecordLines(trace.path) == recordsBefore);
+        const std::vector<std::string> body = BodyWithoutTime(trace.path);
+        CHECK(body.back() == "#dropped " + std::to_string(c.pushed - countedBefore) + " records");
+        // The stopped thread's ownership cannot be undone; a fresh lock for the next case.
+        if (c.lockLeftHeld) InitializeCriticalSection(&TraceLock);
     }
 }
 

@@ -41,6 +41,11 @@ const std::vector<OptionRow> Rows = {
      "keys and --focus-away wait until the plug-in's log holds TEXT (at most\n"
      "120 s), then keep their spacing",
      [](auto& o, auto& v) { return ParseLogText(v, o.keysAfterLog); }},
+    {KeysSection, "--keys-up-after-poll", nullptr,
+     "a key goes up only once the plug-in has polled it down, and down again\n"
+     "only once it has polled the release (at most 10 s late each); later\n"
+     "events keep their spacing",
+     [](auto& o, auto&) { o.keysUpAfterPoll = true; return true; }},
     {KeysSection, "--window-only", nullptr, "only show a window (used by --focus-away), for --run-ms",
      [](auto& o, auto&) { o.windowOnly = true; return true; }},
 };
