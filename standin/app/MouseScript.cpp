@@ -1,4 +1,5 @@
 #include "MouseScript.h"
+#include "FileText.h"
 
 #include <windows.h>
 

@@ -33,6 +33,3 @@ std::wstring LogNextTo(const std::wstring& asiPath);
 // The log of the plug-in the run loads first (in a loader's folder order), or the one in --plugin-dir.
 std::wstring PluginLogPath(const StandinOptions& options);
 
-// Appends the whole file to text; false when it cannot be opened. Also reads files another process
-// keeps open for writing (a plug-in's log).
-bool ReadFileText(const std::wstring& path, std::string& text);

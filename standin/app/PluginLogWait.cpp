@@ -1,4 +1,5 @@
 #include "PluginLogWait.h"
+#include "FileText.h"
 
 #include <windows.h>
 

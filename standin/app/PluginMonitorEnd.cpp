@@ -1,22 +1,11 @@
 #include "PluginMonitorEnd.h"
+#include "FileText.h"
 
 #include <cstdlib>
 
 namespace {
 
 constexpr const char* DoneLine = "] monitor: done";
-
-std::string ReadShared(const std::wstring& path) {
-    std::string text;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return text;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-    CloseHandle(file);
-    return text;
-}
 
 // The id of the thread that logged "monitor: done" in this process's run of the log, or 0.
 DWORD DoneThreadId(const std::string& log) {
@@ -35,7 +24,9 @@ DWORD DoneThreadId(const std::string& log) {
 
 MonitorEnd WaitForEndingMonitor(const std::wstring& logPath, DWORD limitMs) {
     MonitorEnd end;
-    end.threadId = DoneThreadId(ReadShared(logPath));
+    std::string log;
+    ReadFileText(logPath, log);
+    end.threadId = DoneThreadId(log);
     if (end.threadId == 0) return end;
     end.ending = true;
     HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, end.threadId);

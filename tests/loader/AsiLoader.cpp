@@ -17,6 +17,7 @@
 #include <string>
 
 #include "CrashReport.h"
+#include "FileText.h"
 #include "PluginMonitorEnd.h"
 
 namespace {
@@ -26,14 +27,8 @@ constexpr int WaitTries = 1200;  // 120 s: a plug-in's monitor on a loaded, emul
 
 // The file's bytes from offset on (empty when it cannot be read).
 std::string ReadFrom(const wchar_t* path, size_t offset) {
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::string();
     std::string content;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) content.append(buffer, got);
-    CloseHandle(file);
+    if (!ReadFileText(path, content)) return std::string();
     return offset < content.size() ? content.substr(offset) : std::string();
 }
 
