@@ -42,7 +42,7 @@ DetectionCost MeasureDetection() {
         DetectObjectLayout(context);
         cost.tableReads = tables - before;
         cost.detectionReads = SafeReadCalls() - tables;
-        cost.objects = static_cast<unsigned>(context.KnownObjects.size());
+        cost.objects = static_cast<unsigned>(context.KnownObjects.Count);
     }
     if (context.Output) std::fclose(context.Output);
     return cost;

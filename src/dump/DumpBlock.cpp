@@ -3,8 +3,6 @@
 #include "dump/ObjectNames.h"
 #include "dump/SafeRead.h"
 
-#include <string>
-
 namespace {
 constexpr std::uint32_t RowBytes = 16;
 }
@@ -12,9 +10,9 @@ constexpr std::uint32_t RowBytes = 16;
 void DumpObject(DumpContext& context, const char* label, std::uint32_t object, std::uint32_t byteCount) {
     std::uint32_t cls = 0;
     const bool classRead = ReadU32(object + static_cast<std::uint32_t>(context.ClassOffset), cls);
-    const std::string className = classRead && cls != 0 ? ObjectName(context, cls) : "?";
+    const ObjectNameText className = classRead && cls != 0 ? ObjectName(context, cls) : ObjectNameText{"?"};
     std::fprintf(context.Output, "%s %08X %s : %s\n", label, static_cast<unsigned>(object),
-                 ObjectPath(context, object).c_str(), className.c_str());
+                 ObjectPath(context, object).Text, className.Text);
 
     for (std::uint32_t offset = 0; offset < byteCount; offset += RowBytes) {
         unsigned char row[RowBytes] = {};

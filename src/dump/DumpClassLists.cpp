@@ -19,3 +19,5 @@ const char* const InstanceClassList[] = {
     "ZBPlayerController_Tobrin", "ZBHijackAimer", "DLC1HijackAimer",
 };
 const std::size_t InstanceClassCount = sizeof InstanceClassList / sizeof InstanceClassList[0];
+static_assert(sizeof DumpClassList / sizeof DumpClassList[0] <= ClassListCapacity, "raise ClassListCapacity");
+static_assert(sizeof InstanceClassList / sizeof InstanceClassList[0] <= ClassListCapacity, "raise ClassListCapacity");

@@ -1,7 +1,6 @@
 #include "dump/DumpSections.h"
 
 #include "dump/DumpBlock.h"
-#include "dump/DumpClassLists.h"
 #include "dump/ObjectNames.h"
 #include "dump/SafeRead.h"
 #include "verify/HostAddresses.h"
@@ -15,8 +14,9 @@ constexpr std::uint32_t ContainerBlockBytes = 256;
 constexpr std::uint32_t MemberBlockBytes = 160;
 constexpr std::uint32_t ObjectBlockBytes = 2048;   // default objects and instances
 constexpr std::int32_t ObjectBlockLimit = 400;     // bounds the file's size in a crowded level
+constexpr std::size_t MemberOuterStart = 1024;     // room for the outers of a usual level in one block
 const char* const DefaultPrefix = "Default__";
-const std::size_t DefaultPrefixLength = 9;
+const char* const ContainerClassNames[] = {"Function", "ScriptStruct", "State"};
 
 std::uint32_t ClassOf(const DumpContext& context, std::uint32_t object) {
     std::uint32_t cls = 0;
@@ -31,68 +31,83 @@ std::uint32_t OuterOf(std::uint32_t object) {
 }
 
 // Functions, structures and states own further members (parameters, fields, state functions).
-bool IsContainerClassName(const std::string& name) {
-    return name == "Function" || name == "ScriptStruct" || name == "State";
+bool IsContainer(const DumpContext& context, std::uint32_t object) {
+    const ObjectNameText className = ObjectName(context, ClassOf(context, object));
+    for (const char* container : ContainerClassNames) {
+        if (std::strcmp(className.Text, container) == 0) return true;
+    }
+    return false;
 }
 
-bool IsDefaultObjectName(const std::string& name) {
-    return name.size() >= DefaultPrefixLength && name.compare(0, DefaultPrefixLength, DefaultPrefix) == 0;
+bool IsDefaultObjectName(const ObjectNameText& name) {
+    return std::strncmp(name.Text, DefaultPrefix, std::strlen(DefaultPrefix)) == 0;
+}
+
+bool IsListed(const std::uint32_t* found, std::size_t count, std::uint32_t cls) {
+    if (cls == 0) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (found[i] == cls) return true;
+    }
+    return false;
+}
+
+// Fills the list's entry named name, unless an earlier class took it.
+void Claim(const char* const* list, std::size_t count, std::uint32_t* found, const char* name, std::uint32_t cls) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (found[i] == 0 && std::strcmp(list[i], name) == 0) found[i] = cls;
+    }
 }
 
 }  // namespace
 
 void WriteClassIndex(DumpContext& context, DumpSections& sections) {
     unsigned count = 0;
-    for (std::uint32_t object : context.ObjectSlots) {
-        if (object == 0) continue;
-        if (ObjectName(context, ClassOf(context, object)) != "Class") continue;
+    for (std::uint32_t object : Slots(context)) {
+        if (object == 0 || !ObjectNameIs(context, ClassOf(context, object), "Class")) continue;
         ++count;
-        sections.ClassesByName.emplace(ObjectName(context, object), object);  // an existing entry stays
+        const ObjectNameText name = ObjectName(context, object);
+        Claim(DumpClassList, DumpClassCount, sections.DumpClasses, name.Text, object);
+        Claim(InstanceClassList, InstanceClassCount, sections.InstanceClasses, name.Text, object);
     }
     std::fprintf(context.Output, "classes: %u\n", count);
 }
 
 void WriteClassSection(DumpContext& context, DumpSections& sections) {
     for (std::size_t i = 0; i < DumpClassCount; ++i) {
-        const auto found = sections.ClassesByName.find(DumpClassList[i]);
-        if (found == sections.ClassesByName.end()) {
+        if (sections.DumpClasses[i] == 0) {
             std::fprintf(context.Output, "class %s: not loaded\n", DumpClassList[i]);
             continue;
         }
-        sections.WantedClasses.insert(found->second);
         std::fputc('\n', context.Output);
-        DumpObject(context, "CLASS", found->second, ClassBlockBytes);
+        DumpObject(context, "CLASS", sections.DumpClasses[i], ClassBlockBytes);
     }
 }
 
-void WriteMemberSection(DumpContext& context, DumpSections& sections) {
-    sections.MemberOuters = sections.WantedClasses;
+bool WriteMemberSection(DumpContext& context, DumpSections& sections) {
+    if (!ReserveAddresses(sections.MemberOuters, MemberOuterStart)) return AbortOutOfMemory(context);
+    for (std::size_t i = 0; i < DumpClassCount; ++i) {
+        if (!AddAddress(sections.MemberOuters, sections.DumpClasses[i])) return AbortOutOfMemory(context);
+    }
     // First walk: collect containers as they are met, so members later in slot order are found.
-    for (std::uint32_t object : context.ObjectSlots) {
-        if (object == 0 || sections.MemberOuters.count(OuterOf(object)) == 0) continue;
-        if (IsContainerClassName(ObjectName(context, ClassOf(context, object)))) sections.MemberOuters.insert(object);
+    for (std::uint32_t object : Slots(context)) {
+        if (object == 0 || !HasAddress(sections.MemberOuters, OuterOf(object)) || !IsContainer(context, object)) continue;
+        if (!AddAddress(sections.MemberOuters, object)) return AbortOutOfMemory(context);
     }
-    for (std::uint32_t object : context.ObjectSlots) {
-        if (object == 0 || sections.MemberOuters.count(OuterOf(object)) == 0) continue;
-        const bool container = IsContainerClassName(ObjectName(context, ClassOf(context, object)));
-        DumpObject(context, "MEMBER", object, container ? ContainerBlockBytes : MemberBlockBytes);
+    for (std::uint32_t object : Slots(context)) {
+        if (object == 0 || !HasAddress(sections.MemberOuters, OuterOf(object))) continue;
+        DumpObject(context, "MEMBER", object, IsContainer(context, object) ? ContainerBlockBytes : MemberBlockBytes);
     }
+    return true;
 }
 
 void WriteInstanceSection(DumpContext& context, DumpSections& sections) {
-    for (std::size_t i = 0; i < InstanceClassCount; ++i) {
-        const auto found = sections.ClassesByName.find(InstanceClassList[i]);
-        if (found != sections.ClassesByName.end()) sections.InstanceClasses.insert(found->second);
-    }
     std::fputc('\n', context.Output);
-
-    for (std::uint32_t object : context.ObjectSlots) {
+    for (std::uint32_t object : Slots(context)) {
         if (object == 0) continue;
         const std::uint32_t cls = ClassOf(context, object);
-        const std::string name = ObjectName(context, object);
-        if (IsDefaultObjectName(name) && sections.WantedClasses.count(cls) != 0) {
+        if (IsDefaultObjectName(ObjectName(context, object)) && IsListed(sections.DumpClasses, DumpClassCount, cls)) {
             DumpObject(context, "DEFAULT", object, ObjectBlockBytes);
-        } else if (sections.InstanceClasses.count(cls) != 0) {
+        } else if (IsListed(sections.InstanceClasses, InstanceClassCount, cls)) {
             DumpObject(context, "INSTANCE", object, ObjectBlockBytes);
         } else {
             continue;

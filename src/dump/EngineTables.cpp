@@ -40,15 +40,19 @@ bool ReadEngineTables(DumpContext& context) {
     }
 
     // One copy of the whole array: the game may grow or shuffle it while the dump walks the snapshot.
-    context.ObjectSlots.assign(static_cast<std::size_t>(slotCount), 0);
-    if (!SafeRead(context.ObjectSlots.data(), objectsData, context.ObjectSlots.size() * sizeof(std::uint32_t))) {
-        context.ObjectSlots.clear();
+    const std::size_t slots = static_cast<std::size_t>(slotCount);
+    context.ObjectSlots = static_cast<std::uint32_t*>(DumpAllocate(slots * sizeof(std::uint32_t)));
+    if (context.ObjectSlots == nullptr) return AbortOutOfMemory(context);
+    context.SlotCount = slots;
+    if (!SafeRead(context.ObjectSlots, objectsData, slots * sizeof(std::uint32_t))) {
+        DumpRelease(context.ObjectSlots);
+        context.ObjectSlots = nullptr;
+        context.SlotCount = 0;
         return AbortObjects(context);
     }
-    for (std::uint32_t object : context.ObjectSlots) {
-        if (object != 0) context.KnownObjects.insert(object);
-    }
+    if (!ReserveAddresses(context.KnownObjects, slots)) return AbortOutOfMemory(context);
+    for (std::uint32_t object : Slots(context)) AddAddress(context.KnownObjects, object);  // room for every slot
     std::fprintf(context.Output, "GNames %d entries, GObjObjects %u slots, %u objects\n", namesCount,
-                 static_cast<unsigned>(slotCount), static_cast<unsigned>(context.KnownObjects.size()));
+                 static_cast<unsigned>(slotCount), static_cast<unsigned>(context.KnownObjects.Count));
     return true;
 }

@@ -6,7 +6,6 @@
 #include "dump/LayoutDetection.h"
 
 #include <cstdio>
-#include <new>
 
 namespace {
 
@@ -23,7 +22,7 @@ bool RunDump(DumpContext& context) {
     DumpSections sections;
     WriteClassIndex(context, sections);
     WriteClassSection(context, sections);
-    WriteMemberSection(context, sections);
+    if (!WriteMemberSection(context, sections)) return false;
     WriteInstanceSection(context, sections);
     std::fprintf(context.Output, "\nend of dump (%d default/instance objects)\n", sections.BlocksWritten);
     return true;
@@ -41,26 +40,20 @@ bool WriteObjectDump(const wchar_t* path, char* message, size_t capacity) {
 
     DumpContext context;
     context.Output = file;
-    bool complete = false;
-    bool outOfMemory = false;
-    // The hash sets and lists of a large table may not fit in what the game left free; the dump then
-    // fails like any other, and no exception may leave the monitor thread.
-    try {
-        complete = RunDump(context);
-    } catch (const std::bad_alloc&) {
-        outOfMemory = true;
-    }
+    // The snapshot and sets of a large table may not fit in what the game left free; the dump then
+    // stops with its abort line and fails like any other.
+    const bool complete = RunDump(context);
     // A full disk or a vanished share shows only here; the file would end mid-line.
     const bool writeFailed = std::ferror(file) != 0;
     const bool closeFailed = std::fclose(file) != 0;
-    if (outOfMemory) {
+    if (context.OutOfMemory) {
         if (capacity > 0) std::snprintf(message, capacity, "out of memory");
         return false;
     }
 
     if (capacity > 0) {
         std::snprintf(message, capacity, "%u objects, Name +%02X, Class +%02X%s",
-                      static_cast<unsigned>(context.KnownObjects.size()), static_cast<unsigned>(context.NameOffset),
+                      static_cast<unsigned>(context.KnownObjects.Count), static_cast<unsigned>(context.NameOffset),
                       static_cast<unsigned>(context.ClassOffset),
                       writeFailed || closeFailed ? "; the dump file could not be written completely" : "");
     }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <new>
+#include <type_traits>
 
 std::atomic<unsigned char> RawCameraEnabled{1};
 std::atomic<const CameraSettings*> CurrentSettings{nullptr};
@@ -41,10 +42,23 @@ FixCounterSet FixCounters;
 
 void SetRawCameraEnabled(bool on) { RawCameraEnabled.store(on ? 1 : 0, std::memory_order_relaxed); }
 
+CameraSettings* NewSettingsSnapshot(const CameraSettings& settings) {
+    // The process heap, not operator new: the library's new reports failure by throwing, even its
+    // nothrow form is built on a throw and a catch, and no exception may start in the plug-in.
+    void* block = HeapAlloc(GetProcessHeap(), 0, sizeof(CameraSettings));
+    if (block == nullptr) return nullptr;
+    return new (block) CameraSettings(settings);
+}
+
+static_assert(std::is_trivially_destructible<CameraSettings>::value, "snapshots are freed without a destructor");
+
+void FreeSettingsSnapshot(CameraSettings* snapshot) {
+    if (snapshot != nullptr) HeapFree(GetProcessHeap(), 0, snapshot);  // a plain record: nothing to destroy
+}
+
 void PublishSettings(const CameraSettings& settings) {
     // Snapshots are never freed: a hook may still hold the previous pointer.
-    const CameraSettings* snapshot = new (std::nothrow) CameraSettings(settings);
-    CurrentSettings.store(snapshot, std::memory_order_release);
+    CurrentSettings.store(NewSettingsSnapshot(settings), std::memory_order_release);
 }
 
 void StoreStockFunctions() {

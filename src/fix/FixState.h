@@ -25,6 +25,10 @@ void SetRawCameraEnabled(bool on);
 // Publishes a copy of settings as the new snapshot (release order); the old one stays readable for ever.
 // When the copy cannot be allocated the snapshot becomes null and every hook behaves as the stock game.
 void PublishSettings(const CameraSettings& settings);
+// A new snapshot record holding a copy of settings, from the process heap: null when it cannot be had
+// (never an exception). FreeSettingsSnapshot returns one that was never published.
+CameraSettings* NewSettingsSnapshot(const CameraSettings& settings);
+void FreeSettingsSnapshot(CameraSettings* snapshot);
 
 // ---------------------------------------------------------------------------------------------
 // The host functions the hooks forward to. Stored by InstallFix before its first patch, never changed after.

@@ -117,12 +117,8 @@ void RunMonitor() {
 }  // namespace
 
 DWORD WINAPI MonitorThread(LPVOID) {
-    // A C++ exception leaving this thread would end the game; the parts that allocate catch their own,
-    // this is the last line. Hooks in place keep the module pinned whatever happens here.
-    try {
-        RunMonitor();
-    } catch (...) {
-        LogLine("monitor: stopped by an unexpected error");
-    }
+    // Nothing the monitor runs throws: its allocations report failure by value. Hooks in place keep the
+    // module pinned whatever happens here.
+    RunMonitor();
     FreeLibraryAndExitThread(PluginModule, 0);
 }
