@@ -20,6 +20,7 @@ INIT_ONCE KeyBatchLockReady = INIT_ONCE_STATIC_INIT;
 KeyStateFunction RealGetAsyncKeyState = nullptr;  // set before the first redirect; never changed after
 constexpr unsigned VirtualKeys = 256;
 constexpr SHORT KeyDownBit = static_cast<SHORT>(0x8000);
+constexpr int ForegroundPollMs = 10;  // how often WaitForOwnForeground looks at the foreground window
 // Per key: the plug-in's polls that saw it down since SendKeys last pressed it. Counted by the plug-in's
 // threads, reset by the main thread under the batch lock.
 std::atomic<unsigned> PollsDown[VirtualKeys];
@@ -98,6 +99,24 @@ bool SendKeys(const std::vector<KeyStroke>& strokes) {
              owner == GetCurrentProcessId() ? "yes" : "no", polls);
     }
     return sent == inputs.size();
+}
+
+bool WaitForOwnForeground(int limitMs, const char* what) {
+    const int since = ElapsedMs();
+    for (;;) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(GetForegroundWindow(), &owner);
+        const int waited = ElapsedMs() - since;
+        if (owner == GetCurrentProcessId()) {
+            if (waited >= ForegroundPollMs) Step("key: the game window took the foreground after %d ms; %s", waited, what);
+            return true;
+        }
+        if (waited >= limitMs) {
+            Fail("the game window did not take the foreground within %d ms; %s anyway", limitMs, what);
+            return false;
+        }
+        Sleep(ForegroundPollMs);
+    }
 }
 
 HANDLE StartFocusThief(int durationMs) {
