@@ -14,6 +14,9 @@
 
 namespace {
 
+// Every case: the timed dump is due 1 s into the monitor's start-up watch and is made only by a pass inside
+// the watch, which lasts 10 s (MonitorSeconds=10): on a loaded machine a monitor pass can come a second late.
+
 // "dev: object dump[ N] written in T ms: MESSAGE" -> MESSAGE, or "" when the line is not there.
 std::string DumpResult(const std::vector<std::string>& log, const std::string& head) {
     const int at = FindLine(log, head);
@@ -29,7 +32,7 @@ std::string DumpResult(const std::vector<std::string>& log, const std::string& h
 TEST_CASE("object dump in the game: timed and key dumps of a realistic scene, each line as described" * doctest::test_suite("foreground")) {
     StandinGame run(L"dump-game");
     const TempFolder& folder = run.folder;
-    REQUIRE(run.InstallPlugin("[Probe]\r\nMonitorSeconds=2\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"
+    REQUIRE(run.InstallPlugin("[Probe]\r\nMonitorSeconds=10\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"
                               "ObjectDumpKey=F11\r\nTrace=1\r\n"));
     // The monitor polls keys only between dumps: the first press waits until the timed dump is written;
     // the pause after it and the second press last long enough for the monitor to see the key up and
@@ -87,7 +90,7 @@ TEST_CASE("object dump in the game: hostile tables end the file with their abort
         CAPTURE(WideToUtf8Text(c.scene));
         StandinGame run(L"dump-hostile");
         const TempFolder& folder = run.folder;
-        REQUIRE(run.InstallPlugin("[Probe]\r\nMonitorSeconds=3\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"));
+        REQUIRE(run.InstallPlugin("[Probe]\r\nMonitorSeconds=10\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"));
         // The last frame waits for the watch's end, which comes after the dump however slow the machine.
         run.Play({L"--dump-scene", c.scene, L"--dump-description", folder.File(L"scene.txt"), L"--frames", L"60",
                   L"--frame-after-log", L"59@monitor: start-up watch done ("});
@@ -129,7 +132,7 @@ TEST_CASE("object dump in the game: the image's own damaged tables never fault t
         CAPTURE(WideToUtf8Text(c.damage.front()));
         StandinGame run(L"dump-damaged");
         const TempFolder& folder = run.folder;
-        REQUIRE(run.InstallPlugin("[Probe]\r\nMonitorSeconds=3\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"));
+        REQUIRE(run.InstallPlugin("[Probe]\r\nMonitorSeconds=10\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"));
         // The last frame waits for the dump's result line, however slow the machine.
         std::vector<std::wstring> args = {L"--frames", L"60", L"--frame-after-log", L"59@dev: object dump ", L"--results",
                                           folder.File(L"results.csv")};
