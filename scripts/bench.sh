@@ -15,7 +15,7 @@ fi
 
 bash scripts/setup.sh
 [ -f "$BUILD_DIR/CMakeCache.txt" ] || cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD_DIR" -j2 --target "${name}_bench"
+cmake --build "$BUILD_DIR" -j2 --target "${name}_bench" OrvaneDesktopKeeper
 warm_wine
 trap stop_wine EXIT
 # The curve benchmark starts the stand-in game, whose first window in a new prefix is slow to settle.

@@ -32,6 +32,42 @@ warm_wine() {
   echo "[wine] starting the Wine server and services ($WINEPREFIX)"
   wineserver -p >/dev/null 2>&1 </dev/null || true
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+  keep_desktop
+}
+
+# Seconds the desktop keeper may take to hold the desktop (it starts the desktop process), and how many
+# keepers are started when one meets a desktop that was closing.
+DESKTOP_KEEPER_LIMIT=180
+DESKTOP_KEEPER_TRIES=3
+
+# The server closes a desktop a second after its last user process ended, and a game that starts while
+# the desktop process is on its way out gets no display driver (every window fails, error 126). The
+# keeper (standin/app/DesktopKeeper.cpp) stays a user of the desktop until stop_wine ends the server.
+keep_desktop() {
+  local keeper="$BUILD_DIR/standin/app/OrvaneDesktopKeeper.exe"
+  if [ ! -f "$keeper" ]; then
+    echo "[wine] no desktop keeper built ($keeper): the desktop process may close between runs"
+    return 0
+  fi
+  local ready try waited
+  ready=$(mktemp /tmp/orvane-desktop-keeper.XXXXXX)
+  for try in $(seq 1 "$DESKTOP_KEEPER_TRIES"); do
+    rm -f "$ready"
+    # Its own session and no output: the desktop process it starts inherits /dev/null, never a pipe.
+    (setsid wine "$keeper" "Z:$ready" >/dev/null 2>&1 </dev/null &)
+    for waited in $(seq 1 "$DESKTOP_KEEPER_LIMIT"); do
+      [ -s "$ready" ] && break
+      sleep 1
+    done
+    local said
+    said=$(cat "$ready" 2>/dev/null)
+    echo "[wine] desktop keeper ($WINEPREFIX), try $try: ${said:-no answer within $DESKTOP_KEEPER_LIMIT s}"
+    case "$said" in
+      "keeping the desktop"|"another keeper holds the desktop") rm -f "$ready"; return 0 ;;
+    esac
+  done
+  rm -f "$ready"
+  return 0
 }
 
 # The first window a new prefix shows sets up fonts and the display driver, slowly and with more memory

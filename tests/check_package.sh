@@ -114,9 +114,17 @@ with zipfile.ZipFile(zip_path) as z:
         sys.exit("the player's orvane-raw-mouse-fix.ini changed")
 PY
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+status=0
 "$wine" "$loader" "$(windows_path "$install/OrvaneRawMouseFix.asi")" \
-  --wait-for "$(windows_path "$install/orvane-raw-mouse-fix.log")" "config: Global=" >"$work/loader.txt" 2>&1 ||
-  { echo "the loader failed:"; cat "$work/loader.txt"; exit 1; }
+  --wait-for "$(windows_path "$install/orvane-raw-mouse-fix.log")" "config: Global=" >"$work/loader.txt" 2>&1 || status=$?
+# The Wine server ends a process that is slow to go after ExitProcess with SIGKILL (exit 137 here, the
+# Windows exit code lost): on a loaded emulated machine that can meet a loader that was done. The log
+# below still shows whether it got its line; a loader that said why it failed, or ended otherwise, fails.
+if [ "$status" = 137 ] && ! grep -q '^asi_loader: ' "$work/loader.txt"; then
+  echo "note: the loader's process was ended with SIGKILL (exit 137) on its way out; its log is judged below"
+elif [ "$status" != 0 ]; then
+  echo "the loader failed (exit $status):"; cat "$work/loader.txt"; exit 1
+fi
 /usr/bin/python3 - "$install/orvane-raw-mouse-fix.log" <<'PY'
 import re, sys
 messages = [re.sub(r"^\S+ \+\s*\S+ ms \[t\s*\d+\] ", "", line) for line in open(sys.argv[1], newline="").read().split("\r\n")]

@@ -20,6 +20,8 @@ INIT_ONCE KeyBatchLockReady = INIT_ONCE_STATIC_INIT;
 KeyStateFunction RealGetAsyncKeyState = nullptr;  // set before the first redirect; never changed after
 constexpr unsigned VirtualKeys = 256;
 constexpr SHORT KeyDownBit = static_cast<SHORT>(0x8000);
+constexpr unsigned FirstKeyboardKey = 0x08;  // below: the mouse buttons and VK_CANCEL, no keyboard keys
+constexpr int ForegroundPollMs = 10;  // how often WaitForOwnForeground looks at the foreground window
 // Per key: the plug-in's polls that saw it down since SendKeys last pressed it. Counted by the plug-in's
 // threads, reset by the main thread under the batch lock.
 std::atomic<unsigned> PollsDown[VirtualKeys];
@@ -69,7 +71,9 @@ bool ReleaseUnseen(unsigned virtualKey) {
     return virtualKey < VirtualKeys && UpUnseen[virtualKey].load(std::memory_order_relaxed);
 }
 
-bool SendKeys(const std::vector<KeyStroke>& strokes) {
+namespace {
+
+std::vector<INPUT> KeyboardInputs(const std::vector<KeyStroke>& strokes) {
     std::vector<INPUT> inputs(strokes.size());
     for (size_t i = 0; i < strokes.size(); ++i) {
         INPUT& input = inputs[i];
@@ -78,6 +82,13 @@ bool SendKeys(const std::vector<KeyStroke>& strokes) {
         input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(strokes[i].virtualKey, MAPVK_VK_TO_VSC));
         input.ki.dwFlags = strokes[i].down ? 0 : KEYEVENTF_KEYUP;
     }
+    return inputs;
+}
+
+}  // namespace
+
+bool SendKeys(const std::vector<KeyStroke>& strokes) {
+    std::vector<INPUT> inputs = KeyboardInputs(strokes);
     EnterCriticalSection(&BatchLock());
     UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     for (const KeyStroke& stroke : strokes) {
@@ -98,6 +109,37 @@ bool SendKeys(const std::vector<KeyStroke>& strokes) {
              owner == GetCurrentProcessId() ? "yes" : "no", polls);
     }
     return sent == inputs.size();
+}
+
+void ReleaseKeysLeftDown() {
+    std::vector<KeyStroke> ups;
+    for (unsigned key = FirstKeyboardKey; key < VirtualKeys; ++key) {
+        if ((GetAsyncKeyState(static_cast<int>(key)) & KeyDownBit) != 0) ups.push_back(KeyStroke{key, false});
+    }
+    if (ups.empty()) return;
+    for (const KeyStroke& up : ups) Step("key: 0x%02X was down at start, left by an earlier process; released", up.virtualKey);
+    // Not through SendKeys: no press of this run is involved, and its poll counts stay as they are.
+    std::vector<INPUT> inputs = KeyboardInputs(ups);
+    if (SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) != inputs.size())
+        Fail("SendInput refused to release the keys left down (%lu)", GetLastError());
+}
+
+bool WaitForOwnForeground(int limitMs, const char* what) {
+    const int since = ElapsedMs();
+    for (;;) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(GetForegroundWindow(), &owner);
+        const int waited = ElapsedMs() - since;
+        if (owner == GetCurrentProcessId()) {
+            if (waited >= ForegroundPollMs) Step("key: the game window took the foreground after %d ms; %s", waited, what);
+            return true;
+        }
+        if (waited >= limitMs) {
+            Fail("the game window did not take the foreground within %d ms; %s anyway", limitMs, what);
+            return false;
+        }
+        Sleep(ForegroundPollMs);
+    }
 }
 
 HANDLE StartFocusThief(int durationMs) {

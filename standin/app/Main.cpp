@@ -17,6 +17,7 @@
 #include "EngineBridge.h"
 #include "GameLoop.h"
 #include "GameWindow.h"
+#include "KeyInput.h"
 #include "MouseScript.h"
 #include "Options.h"
 #include "PluginFiles.h"
@@ -127,6 +128,7 @@ int Prepare(int argc, wchar_t** argv, StandinOptions& options, std::vector<Mouse
     }
     SetVerbose(options.verbose);
     if (options.windowOnly) return RunWindowOnly(options);
+    ReleaseKeysLeftDown();
     if (!options.mouseFile.empty() && !LoadMouseScript(options.mouseFile, script, error)) {
         Fail("%s: %s", Utf8(options.mouseFile).c_str(), error.c_str());
         return ExitBadCommandLine;

@@ -12,6 +12,7 @@
 #include "PluginLog.h"
 #include "StandinResults.h"
 #include "StandinRun.h"
+#include "TextLines.h"
 #include "TraceCsv.h"
 
 namespace {
@@ -114,8 +115,9 @@ void RunCurveGame(CurveGame& game, const std::string& ini, const std::vector<int
     for (int y : countsY) script += "0," + std::to_string(y) + "\r\n";
     REQUIRE(WriteWholeFile(game.File(L"mouse.txt"), script));
     const std::wstring results = game.File(L"results.csv");
+    // The first frame waits for the plug-in's hooks as long as a loaded machine may take to install them.
     std::vector<std::wstring> common = {L"--mouse", game.File(L"mouse.txt"), L"--results", results, L"--frame-sleep-ms",
-                                        L"0", L"--keep-alive-ms", L"600", L"--wait-for-hooks-ms", L"60000", L"--verbose"};
+                                        L"0", L"--keep-alive-ms", L"600", L"--wait-for-hooks-ms", L"120000", L"--verbose"};
     if (quietStartup) {
         const std::vector<std::wstring> quiet = QuietStartupOptions();
         common.insert(common.end(), quiet.begin(), quiet.end());
@@ -411,6 +413,8 @@ TEST_CASE("raw camera switched off in the middle of a camera update: bit 24 is p
                  {L"--auto", L"scripted-view", L"--key-before-curve-step",
                   L"0x77@" + std::to_wstring(toggled) + L"@hotkey: raw camera OFF"},
                  false);
+    INFO(game.process.output);
+    INFO(Joined(game.log));
     REQUIRE(CountStartingWith(game.log, "hotkey: raw camera OFF") == 1);
     const std::vector<long long> consumed = ConsumedCounts(game.rows);
     int moved = 0;

@@ -18,6 +18,12 @@ struct GameRun : StandinGame {
     GameRun() : StandinGame(L"game") {}
 };
 
+// The start-up watch of the runs that end with the monitor: long enough for the game's start-up events
+// (the CLR and d3d9 loads, the window, the DirectInput mouse) on a machine loaded many times over, and the
+// module list well after the loads; the runs end with "monitor: done", not at a fixed time.
+const std::string WatchProbe = "[Probe]\r\nMonitorSeconds=20\r\n";
+const std::string ModuleListProbe = "ModuleListAtSeconds=10\r\n";
+
 // Installs the built plug-in with the INI into a fresh game folder and runs the stand-in there.
 void RunGame(GameRun& run, const std::string& ini, std::vector<std::wstring> args) {
     REQUIRE(run.InstallPlugin(ini));
@@ -33,10 +39,12 @@ TEST_CASE("monitor in the game: start lines in order, each start-up milestone on
     GameRun run;
     // With the fix off nothing keeps the monitor resident, so the run ends with "monitor: done". The
     // patches wait for the monitor's watch (its fix line comes right before it) and the second one for
-    // the report of the first; the run's end shifts with them.
-    RunGame(run, "[Probe]\r\nMonitorSeconds=4\r\nModuleListAtSeconds=2\r\n[Fix]\r\nEnabled=0\r\n",
-            {L"--patch-getcursorpos", L"2", L"--patches-after-log", L"fix: off", L"--frames", L"60", L"--run-ms",
-             L"7500"});
+    // the report of the first. The watch and the module list are timed by the monitor's tick count: they
+    // leave a loaded machine time for the game's start-up events, and the last frame waits for the end
+    // of the monitor instead of a fixed run length.
+    RunGame(run, WatchProbe + ModuleListProbe + "[Fix]\r\nEnabled=0\r\n",
+            {L"--patch-getcursorpos", L"2", L"--patches-after-log", L"fix: off", L"--frames", L"60",
+             L"--frame-after-log", L"59@monitor: done"});
     const auto& log = run.log;
     INFO(Joined(log));
     INFO(run.process.output);
@@ -106,9 +114,9 @@ TEST_CASE("monitor in the game: start lines in order, each start-up milestone on
 
 TEST_CASE("a build that fails verification: no DirectInput milestone, no trace, no fix line") {
     GameRun run;
-    RunGame(run, "[Probe]\r\nMonitorSeconds=5\r\n[Fix]\r\nEnabled=1\r\n[Dev]\r\nTrace=1\r\n",
-            {L"--corrupt-row", L"7", L"--patches-after-log", L"signatures: MISMATCH", L"--frames", L"30", L"--run-ms",
-             L"8000"});   // the run's end shifts with the patch, so the monitor's watch ends before it
+    RunGame(run, WatchProbe + "[Fix]\r\nEnabled=1\r\n[Dev]\r\nTrace=1\r\n",
+            {L"--corrupt-row", L"7", L"--patches-after-log", L"signatures: MISMATCH", L"--frames", L"30",
+             L"--frame-after-log", L"29@monitor: done"});
     const auto& log = run.log;
     INFO(Joined(log));
     INFO(run.process.output);

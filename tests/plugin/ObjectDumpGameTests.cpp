@@ -14,6 +14,9 @@
 
 namespace {
 
+// Every case: the timed dump is due 1 s into the monitor's start-up watch and is made only by a pass inside
+// the watch, which lasts 10 s (MonitorSeconds=10): on a loaded machine a monitor pass can come a second late.
+
 // "dev: object dump[ N] written in T ms: MESSAGE" -> MESSAGE, or "" when the line is not there.
 std::string DumpResult(const std::vector<std::string>& log, const std::string& head) {
     const int at = FindLine(log, head);
@@ -29,14 +32,17 @@ std::string DumpResult(const std::vector<std::string>& log, const std::string& h
 TEST_CASE("object dump in the game: timed and key dumps of a realistic scene, each line as described" * doctest::test_suite("foreground")) {
     StandinGame run(L"dump-game");
     const TempFolder& folder = run.folder;
-    REQUIRE(run.InstallPlugin("[Probe]\r\nMonitorSeconds=2\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"
+    REQUIRE(run.InstallPlugin("[Probe]\r\nMonitorSeconds=10\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"
                               "ObjectDumpKey=F11\r\nTrace=1\r\n"));
     // The monitor polls keys only between dumps: the first press waits until the timed dump is written;
     // the pause after it and the second press last long enough for the monitor to see the key up and
-    // down again around the first key's dump (under 3 s on a loaded machine).
+    // down again around the first key's dump (under 3 s on a loaded machine). The last frame waits for
+    // the second key's dump however long a loaded machine takes to write it; the run then stays long
+    // enough for the rest of that key's hold, which must not dump again.
     run.Play({L"--verbose", L"--dump-scene", L"realistic", L"--dump-description", folder.File(L"scene.txt"), L"--frames",
               L"60", L"--keys-after-log", L"dev: object dump written in ", L"--key-hold", L"0x7A@3500:1500",
-              L"--key-hold", L"0x7A@11500:6000", L"--run-ms", L"20000"});
+              L"--key-hold", L"0x7A@11500:6000", L"--frame-after-log", L"59@dev: object dump 2 ", L"--keep-alive-ms",
+              L"7000"});
     REQUIRE_FINISHED(run.process);
     CHECK_EXIT(run.process, 0);
     INFO(run.process.output);
@@ -84,9 +90,10 @@ TEST_CASE("object dump in the game: hostile tables end the file with their abort
         CAPTURE(WideToUtf8Text(c.scene));
         StandinGame run(L"dump-hostile");
         const TempFolder& folder = run.folder;
-        REQUIRE(run.InstallPlugin("[Probe]\r\nMonitorSeconds=3\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"));
+        REQUIRE(run.InstallPlugin("[Probe]\r\nMonitorSeconds=10\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"));
+        // The last frame waits for the watch's end, which comes after the dump however slow the machine.
         run.Play({L"--dump-scene", c.scene, L"--dump-description", folder.File(L"scene.txt"), L"--frames", L"60",
-                  L"--run-ms", L"9000"});
+                  L"--frame-after-log", L"59@monitor: start-up watch done ("});
         REQUIRE_FINISHED(run.process);
         CHECK_EXIT(run.process, 0);
         INFO(run.process.output);
@@ -125,8 +132,10 @@ TEST_CASE("object dump in the game: the image's own damaged tables never fault t
         CAPTURE(WideToUtf8Text(c.damage.front()));
         StandinGame run(L"dump-damaged");
         const TempFolder& folder = run.folder;
-        REQUIRE(run.InstallPlugin("[Probe]\r\nMonitorSeconds=3\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"));
-        std::vector<std::wstring> args = {L"--frames", L"60", L"--run-ms", L"9000", L"--results", folder.File(L"results.csv")};
+        REQUIRE(run.InstallPlugin("[Probe]\r\nMonitorSeconds=10\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n"));
+        // The last frame waits for the dump's result line, however slow the machine.
+        std::vector<std::wstring> args = {L"--frames", L"60", L"--frame-after-log", L"59@dev: object dump ", L"--results",
+                                          folder.File(L"results.csv")};
         for (const std::wstring& kind : c.damage) args.insert(args.end(), {L"--hostile-tables", kind});
         run.Play(args);
         REQUIRE_FINISHED(run.process);

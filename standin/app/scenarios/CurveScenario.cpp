@@ -170,6 +170,7 @@ const std::vector<ResultColumn> Columns = {
 };
 
 void PressPendingKey(int) {
+    WaitForOwnForeground(PluginLogWaitLimitMs, "the key goes down now");
     SendKey(PendingKey, true);
     if (PendingKeyLogText.empty()) {
         Sleep(KeyHoldMs);
