@@ -97,6 +97,7 @@ void RunMonitor() {
         if (elapsed < options.WatchMs) {
             CheckMilestones(watch, options, elapsed);
         } else {
+            TakeOverdueDump(watch, options);
             if (!keepAlive) break;
             FinishStartupWatch(watch);
         }

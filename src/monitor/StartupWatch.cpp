@@ -64,6 +64,11 @@ void CheckCursorPosPatch(StartupWatch& watch) {
             now[2], now[3], now[4]);
 }
 
+void TakeTimedDump(StartupWatch& watch) {
+    watch.DumpPending = false;
+    if (BuildVerified) DumpObjectsToFile(0);
+}
+
 }  // namespace
 
 void BeginStartupWatch(StartupWatch& watch, const MonitorOptions& options) {
@@ -96,10 +101,11 @@ void CheckMilestones(StartupWatch& watch, const MonitorOptions& options, uint32_
         LogNamedModules("modules");
         LogModuleSnapshot("modules");
     }
-    if (watch.DumpPending && elapsedMs >= options.ObjectDumpMs) {
-        watch.DumpPending = false;
-        if (BuildVerified) DumpObjectsToFile(0);
-    }
+    if (watch.DumpPending && elapsedMs >= options.ObjectDumpMs) TakeTimedDump(watch);
+}
+
+void TakeOverdueDump(StartupWatch& watch, const MonitorOptions& options) {
+    if (watch.DumpPending && options.ObjectDumpMs < options.WatchMs) TakeTimedDump(watch);
 }
 
 void FinishStartupWatch(StartupWatch& watch) {

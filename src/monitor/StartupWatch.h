@@ -24,5 +24,10 @@ void BeginStartupWatch(StartupWatch& watch, const MonitorOptions& options);
 // Checks every milestone that has not fired yet; elapsedMs counts from the monitor's start time.
 void CheckMilestones(StartupWatch& watch, const MonitorOptions& options, uint32_t elapsedMs);
 
+// At the passes after the watch: a timed dump that was due within the watch but that no pass reached
+// (the pass before its time was the watch's last, as when a loaded machine delays the monitor) is taken
+// now rather than lost. A dump set for after the watch stays untaken.
+void TakeOverdueDump(StartupWatch& watch, const MonitorOptions& options);
+
 // The summary line that ends the watch of a resident monitor.
 void FinishStartupWatch(StartupWatch& watch);
