@@ -78,14 +78,13 @@ TEST_CASE("camera keys under real key input, and the five-second diagnostics lin
     // The frames start 12 s after the plug-in was loaded, after two silent diagnostics periods however
     // slowly the process started. The keys wait for the first diagnostics line, so the monitor polls
     // them and frames run before, between and after them; their times then shift together. Each press
-    // and each pause between two presses lasts a second, and a key goes up (or down again) only once a
-    // poll of the plug-in has seen it down (or up): a monitor that a loaded machine stalls for longer
-    // than a press still sees each press, as a player holds a key until the game reacts.
+    // and each pause between two presses lasts a second: a monitor slowed down by a loaded machine
+    // must see the key down and up again.
     // The diagnostics line is the monitor's, stepped by real time, and its log times are compared with
     // it: this run keeps the plug-in on the real counter (--clock wall).
     RunGame(run, {L"--clock", L"wall", L"--mouse-const", L"3,0", L"--stick-const", L"0.25,0", L"--auto", L"combat",
                   L"--game-start-after-load-ms", L"12000", L"--keys-after-log", L"diag: 5 s: ", L"--frame-sleep-ms",
-                  L"10", L"--run-ms", L"38000", L"--keys-up-after-poll",
+                  L"10", L"--run-ms", L"38000",
                   L"--key-hold", L"0x77@12500:1500",                                      // held: one toggle (off)
                   L"--focus-away", L"15000:6000", L"--key-hold", L"0x77@19000:1000",      // another window: ignored
                   L"--key-hold", L"0x77@23000:1000",                                      // on again
