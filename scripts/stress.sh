@@ -201,13 +201,15 @@ echo "[stress] dump scenes: $(echo $scenes | wc -w)"
 bad=0; tried=0
 for scene in $scenes; do
   tried=$((tried + 1))
-  # The timed dump comes on the first monitor pass after 1 s of the start-up watch, and only within the watch:
-  # with a watch of 2 s, one gap of more than a second between two passes on a loaded machine skipped it.
-  # A watch of 60 s leaves such gaps room, and the last frame waits for the dump's line (the stand-in ends
+  # The timed dump comes on the first monitor pass after 1 s of the start-up watch (or the first pass after
+  # the watch, when no pass of the watch came after 1 s). A watch of 60 s keeps the start-up watch's
+  # lines out of the way, and the last frame waits for the dump's line (the stand-in ends
   # after its last frame), however long a scene that claims millions of names or objects takes to read.
   dir=$(game_folder "dump-$scene" '[Probe]\r\nMonitorSeconds=60\r\n[Dev]\r\nObjectDump=1\r\nObjectDumpAtSeconds=1\r\n')
   play "$dir" --dump-scene "$scene" --frames 60 --frame-after-log "59@dev: object dump"
-  if [ "$(exit_of "$dir")" != 0 ] || ! log_of "$dir" | grep -Eq 'dev: object dump (written|FAILED) in [0-9]+ ms: '; then
+  # Judged like the other rows' runs: exit 0, or the last frame and the plug-in's detach logged before the
+  # emulated process returned another code on its way out.
+  if ! ended_cleanly "$dir" || ! log_of "$dir" | grep -Eq 'dev: object dump (written|FAILED) in [0-9]+ ms: '; then
     bad=$((bad + 1))
     # The stand-in's own error line, if any, says why (a game window that could not be created among them).
     echo "[stress]   dump scene $scene failed (exit $(exit_of "$dir")); kept in $(keep_failed "dump-$scene" "$dir");" \
